@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "deskview/app.hpp"
+#include "deskview/json.hpp"
+#include "deskview/result.hpp"
+
+namespace deskview {
+
+// The arguments of one call: JSON text, or raw bytes when the page passed a buffer or an array
+// as the whole argument set.
+class Payload {
+ public:
+  static Payload json_text(std::string text);
+  static Payload raw_bytes(std::vector<std::uint8_t> bytes);
+
+  bool is_bytes() const { return is_bytes_; }
+  // The JSON text; empty for a bytes payload.
+  std::string_view text() const { return is_bytes_ ? std::string_view{} : std::string_view{data_}; }
+  std::span<const std::uint8_t> bytes() const;
+  // The JSON text parsed into a tree on first use; an error for malformed text or bytes.
+  Result<const Json*> json() const;
+
+ private:
+  std::string data_;
+  bool is_bytes_ = false;
+  mutable std::shared_ptr<const Json> parsed_;
+};
+
+// Takes the answer of one call. Copies share the call: the first answer counts, later ones are
+// ignored. A call that is dropped unanswered is rejected, so that every call settles. Any
+// thread may answer; the back end carries the answer to the page on the UI thread.
+class Responder {
+ public:
+  // ok: resolve (true) or reject (false); body: JSON text.
+  using Sink = std::function<void(bool ok, std::string body)>;
+
+  Responder() = default;
+  explicit Responder(Sink sink);
+
+  void resolve_json(std::string json_text) const;
+  void reject_json(std::string json_text) const;
+  void resolve(const Json& value) const;
+  void reject(const Json& value) const;
+  void resolve_null() const { resolve_json("null"); }
+  // Rejects with `message` as a JSON string.
+  void reject_message(std::string_view message) const;
+  bool answered() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// One command call as the bridge hands it on.
+class Invoke {
+ public:
+  Invoke(std::string command, Payload payload, App app, std::string window_label,
+         std::string webview_label, Responder responder)
+      : command_(std::move(command)),
+        payload_(std::move(payload)),
+        app_(std::move(app)),
+        window_label_(std::move(window_label)),
+        webview_label_(std::move(webview_label)),
+        responder_(std::move(responder)) {}
+
+  const std::string& command() const { return command_; }
+  const Payload& payload() const { return payload_; }
+  const App& app() const { return app_; }
+  const std::string& window_label() const { return window_label_; }
+  const std::string& webview_label() const { return webview_label_; }
+  const Responder& responder() const { return responder_; }
+
+ private:
+  std::string command_;
+  Payload payload_;
+  App app_;
+  std::string window_label_;
+  std::string webview_label_;
+  Responder responder_;
+};
+
+}  // namespace deskview

@@ -1,0 +1,73 @@
+#include "deskview/invoke.hpp"
+
+#include <atomic>
+#include <cstring>
+
+namespace deskview {
+
+Payload Payload::json_text(std::string text) {
+  Payload payload;
+  payload.data_ = std::move(text);
+  return payload;
+}
+
+Payload Payload::raw_bytes(std::vector<std::uint8_t> bytes) {
+  Payload payload;
+  payload.data_.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  payload.is_bytes_ = true;
+  return payload;
+}
+
+std::span<const std::uint8_t> Payload::bytes() const {
+  if (!is_bytes_) return {};
+  return {reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size()};
+}
+
+Result<const Json*> Payload::json() const {
+  if (is_bytes_) return error("the call used a bytes payload");
+  if (!parsed_) {
+    auto parsed = std::make_shared<Json>(Json::parse(data_, nullptr, false));
+    if (parsed->is_discarded()) return error("the arguments are not valid JSON");
+    parsed_ = std::move(parsed);
+  }
+  return parsed_.get();
+}
+
+struct Responder::State {
+  explicit State(Sink s) : sink(std::move(s)) {}
+  ~State() {
+    if (!done.exchange(true) && sink) {
+      sink(false, Json("the command ended without an answer").dump());
+    }
+  }
+  void answer(bool ok, std::string body) {
+    if (!done.exchange(true)) sink(ok, std::move(body));
+  }
+
+  Sink sink;
+  std::atomic<bool> done{false};
+};
+
+Responder::Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+void Responder::resolve_json(std::string json_text) const {
+  if (state_) state_->answer(true, std::move(json_text));
+}
+
+void Responder::reject_json(std::string json_text) const {
+  if (state_) state_->answer(false, std::move(json_text));
+}
+
+static std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void Responder::resolve(const Json& value) const { resolve_json(dump(value)); }
+
+void Responder::reject(const Json& value) const { reject_json(dump(value)); }
+
+void Responder::reject_message(std::string_view message) const { reject(Json(message)); }
+
+bool Responder::answered() const { return !state_ || state_->done.load(); }
+
+}  // namespace deskview

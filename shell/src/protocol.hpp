@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// Names the shell gives its own origin, its transport and its exempt commands.
+namespace deskview::protocol {
+
+// The shell's own origin: deskview://app serves the embedded-file table.
+inline constexpr std::string_view own_scheme = "deskview";
+inline constexpr std::string_view own_host = "app";
+// Commands travel as POST deskview-ipc://command/<percent-encoded name>.
+inline constexpr std::string_view ipc_scheme = "deskview-ipc";
+inline constexpr std::string_view token_header = "X-Deskview-Token";
+// Every custom protocol registered with the engine.
+inline constexpr std::array<std::string_view, 2> custom_protocols = {ipc_scheme, own_scheme};
+// Fetches the data of a channel; needs no grant.
+inline constexpr std::string_view channel_pull_command = "plugin:deskview-channel|pull";
+
+}  // namespace deskview::protocol

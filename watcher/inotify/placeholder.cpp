@@ -1,0 +1,2 @@
+#include <cstddef>
+// The watcher back end is added here.
