@@ -9,6 +9,8 @@
 #include "deskview/app.hpp"
 #include "deskview/context.hpp"
 #include "deskview/result.hpp"
+#include "events.hpp"
+#include "resources.hpp"
 
 // What a back end provides behind deskview::App. The GTK back end implements it for the real
 // window; tests implement it to run the bridge and the commands without one.
@@ -34,6 +36,11 @@ class AppCore {
   // web view, or of the web views labelled `*target`.
   virtual void deliver_event(std::optional<std::string> target, std::string event,
                              std::string payload_json) = 0;
+
+  // Ids a page holds for images, menus and other shell objects.
+  ResourceTable resources;
+  // Page listeners of every web view; UI thread only.
+  EventHub events;
 };
 
 }  // namespace deskview::detail

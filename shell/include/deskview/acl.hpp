@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,12 +28,16 @@ struct PermissionRecord {
   std::optional<std::vector<ScopeItem>> scope_deny;
   std::optional<std::vector<std::string>> platforms;
   std::optional<std::uint64_t> version;
+
+  bool operator==(const PermissionRecord&) const = default;
 };
 
 struct PermissionSetRecord {
   std::string identifier;
   std::string description;
   std::vector<std::string> members;
+
+  bool operator==(const PermissionSetRecord&) const = default;
 };
 
 struct PluginPermissions {
@@ -40,6 +45,8 @@ struct PluginPermissions {
   std::map<std::string, PermissionRecord> permissions;
   std::map<std::string, PermissionSetRecord> permission_sets;
   std::optional<nlohmann::json> global_scope_schema;
+
+  bool operator==(const PluginPermissions&) const = default;
 };
 
 // Catalogue key ("core", "core:app", ..., "opener") -> entry, in byte order of the key.
@@ -53,17 +60,22 @@ struct CommandGrant {
   std::vector<GlobPattern> webviews;
   std::optional<std::uint64_t> scope_id;
   std::optional<std::string> remote_url_pattern;  // remote grants only
+
+  bool operator==(const CommandGrant&) const = default;
 };
 
 struct ScopeLists {
   std::vector<ScopeItem> allow;
   std::vector<ScopeItem> deny;
+
+  bool operator==(const ScopeLists&) const = default;
 };
 
-using CommandGrantTable = std::map<std::string, std::vector<CommandGrant>>;
-using DeniedCommandTable = std::map<std::string, std::vector<CommandGrant>>;
+// Keyed by the full command key, "plugin:" + service + "|" + command; looked up by view.
+using CommandGrantTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
+using DeniedCommandTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 using CommandScopeTable = std::map<std::uint64_t, ScopeLists>;
-using GlobalScopeTable = std::map<std::string, ScopeLists>;
+using GlobalScopeTable = std::map<std::string, ScopeLists, std::less<>>;
 
 struct ResolvedGrants {
   CommandGrantTable allowed;
@@ -71,6 +83,8 @@ struct ResolvedGrants {
   CommandScopeTable command_scopes;
   GlobalScopeTable global_scopes;
   bool app_commands_gated = false;
+
+  bool operator==(const ResolvedGrants&) const = default;
 };
 
 // The scopes a plugin command receives: its service's global entry and the command scopes of

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace deskview {
+
+// `bytes` as a JSON array of numbers, "[1,2,3]": the answer of a command that returns a buffer,
+// written without a JSON tree (a file's content can be hundreds of MiB).
+std::string encode_byte_array(std::span<const std::uint8_t> bytes);
+
+}  // namespace deskview

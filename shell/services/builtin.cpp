@@ -1,0 +1,12 @@
+#include "builtin.hpp"
+
+namespace deskview::services {
+
+std::vector<std::unique_ptr<Plugin>> make_builtin_services() {
+  std::vector<std::unique_ptr<Plugin>> services;
+  services.push_back(event_service());
+  services.push_back(app_service());
+  return services;
+}
+
+}  // namespace deskview::services

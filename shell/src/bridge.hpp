@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "channels.hpp"
+#include "deskview/app.hpp"
+#include "deskview/builder.hpp"
+#include "deskview/context.hpp"
+#include "deskview/invoke.hpp"
+#include "deskview/plugin.hpp"
+#include "invoke_key.hpp"
+
+namespace deskview {
+
+// One call as it arrived from a page, before any check.
+struct IncomingCall {
+  std::string command;  // the name as sent
+  std::string token;    // the invoke key the page presented
+  std::string origin;   // the page's origin as the engine reported it; empty when missing
+  std::string window_label;
+  std::string webview_label;
+  Payload payload;
+};
+
+// The road of one call: own-page test, invoke key, capability gate, the plugin or the
+// program's handler. Knows nothing of the engine that carried the call. UI thread only.
+class Bridge {
+ public:
+  Bridge(InvokeKey key, App app, CommandHandler handler);
+
+  // Registers a plugin or built-in service under its name.
+  void add(std::unique_ptr<Plugin> plugin);
+  Plugin* find(std::string_view name) const;
+  const InvokeKey& key() const { return key_; }
+  ChannelTable& channels() { return channels_; }
+
+  // Returns false when the invoke key does not match: nothing ran and `sink` is never called.
+  // Otherwise the call settles exactly once through `sink`, now or later.
+  bool handle(IncomingCall call, Responder::Sink sink);
+
+ private:
+  void handle_plugin_command(Invoke& call, const acl::PageOrigin& page);
+  void handle_app_command(Invoke& call, const acl::PageOrigin& page);
+
+  InvokeKey key_;
+  App app_;
+  CommandHandler handler_;
+  std::map<std::string, std::unique_ptr<Plugin>, std::less<>> plugins_;
+  ChannelTable channels_;
+};
+
+}  // namespace deskview

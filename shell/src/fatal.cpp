@@ -1,0 +1,59 @@
+#include "deskview/fatal.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace deskview {
+namespace {
+
+std::string current_thread_name() {
+#if defined(__linux__)
+  char name[32] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0] != '\0') return name;
+#endif
+  return "<unnamed>";
+}
+
+}  // namespace
+
+void write_failure_report(std::string_view message, std::source_location where) {
+  const std::string report = "thread '" + current_thread_name() + "' failed at " +
+                             where.file_name() + ":" + std::to_string(where.line()) + ":" +
+                             std::to_string(where.column()) + ":\n" + std::string(message) + "\n";
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void fatal(std::string_view message, std::source_location where) {
+  write_failure_report(message, where);
+  throw FatalFailure{};
+}
+
+void exit_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+namespace detail {
+
+void fail_with_current_exception() noexcept {
+  try {
+    throw;
+  } catch (const FatalFailure&) {
+    // The report is written already.
+  } catch (const std::exception& e) {
+    write_failure_report(std::string("unexpected exception: ") + e.what());
+  } catch (...) {
+    write_failure_report("unexpected exception");
+  }
+  exit_process(101);
+}
+
+}  // namespace detail
+}  // namespace deskview

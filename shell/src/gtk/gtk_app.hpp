@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "app_core.hpp"
+#include "bridge.hpp"
+#include "deskview/builder.hpp"
+#include "gobject_ptr.hpp"
+#include "gtk_webview.hpp"
+
+namespace deskview::gtk {
+
+// The running application on GTK and WebKitGTK.
+class GtkAppCore : public detail::AppCore {
+ public:
+  explicit GtkAppCore(AppContext context);
+  ~GtkAppCore() override;
+
+  const AppContext& context() const override { return context_; }
+  std::shared_ptr<detail::WebviewCore> webview(std::string_view label) override;
+  void post(std::function<void()> task) override;
+  void deliver_event(std::optional<std::string> target, std::string event,
+                     std::string payload_json) override;
+
+  // Takes the bridge and the scripts every page gets; registers the engine's schemes.
+  void start(std::unique_ptr<Bridge> bridge, std::string page_scripts);
+  // Creates the window of `profile` with its web view and starts loading its address.
+  Result<void> create_window(const WindowProfile& profile);
+  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+
+  Bridge& bridge() { return *bridge_; }
+  GtkWebview* find(WebKitWebView* view) const;
+
+ private:
+  Result<WebKitWebContext*> web_context();
+  std::string start_address(const WindowProfile& profile) const;
+  static void on_window_destroyed(GtkWidget* window, gpointer self);
+
+  AppContext context_;
+  std::thread::id ui_thread_;
+  std::unique_ptr<Bridge> bridge_;
+  std::string page_scripts_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  std::vector<std::shared_ptr<GtkWebview>> webviews_;
+  std::size_t open_windows_ = 0;
+};
+
+// Registers the command transport and the shell's own origin with `context`.
+void register_schemes(WebKitWebContext* context, GtkAppCore& app);
+
+}  // namespace deskview::gtk

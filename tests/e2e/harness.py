@@ -1,0 +1,157 @@
+"""Runs the real program in a real window against a test page on localhost:3000.
+
+The page reports what it sees by POSTing JSON to /report; a scenario waits for reports and
+asserts them. The display is the one in DISPLAY (scripts/test starts Xvfb with openbox).
+"""
+import http.server
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+class PageServer:
+    """Serves tests/e2e/pages/<scenario>/ at / and collects the page's reports."""
+
+    def __init__(self, scenario, host="127.0.0.1", port=3000, routes=None):
+        self.reports = []
+        self.condition = threading.Condition()
+        self.root = HERE / "pages" / scenario
+        self.routes = routes or {}
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=str(server.root), **kwargs)
+
+            def end_headers(self):
+                self.send_header("Cache-Control", "no-store")
+                super().end_headers()
+
+            def do_GET(self):
+                path = self.path.split("?", 1)[0]
+                if path == "/page-api.mjs":
+                    return self.send_body((ROOT / "shell" / "js" / "page-api.mjs").read_bytes(), "text/javascript")
+                if path in server.routes:
+                    body, content_type = server.routes[path]()
+                    return self.send_body(body, content_type)
+                return super().do_GET()
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                data = json.loads(self.rfile.read(length) or b"null")
+                with server.condition:
+                    server.reports.append(data)
+                    server.condition.notify_all()
+                self.send_body(b"{}", "application/json")
+
+            def send_body(self, body, content_type):
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer((host, port), Handler)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+    def wait_for(self, predicate, timeout=20, what="a report"):
+        """Waits for the first report that satisfies `predicate` and returns it."""
+        deadline = time.monotonic() + timeout
+        with self.condition:
+            while True:
+                for report in self.reports:
+                    if predicate(report):
+                        return report
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise Failure(f"timed out waiting for {what}; reports so far: {self.reports!r}")
+                self.condition.wait(left)
+
+    def wait_step(self, step, timeout=20):
+        return self.wait_for(lambda r: isinstance(r, dict) and r.get("step") == step, timeout, f"step {step!r}")
+
+
+class Program:
+    """The program under test, with a private profile folder and standard error captured."""
+
+    def __init__(self, binary, artifacts, env=None):
+        self.binary = binary
+        self.artifacts = pathlib.Path(artifacts)
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self.home = pathlib.Path(tempfile.mkdtemp(prefix="veska-e2e-"))
+        self.env = dict(os.environ)
+        self.env.update({"XDG_DATA_HOME": str(self.home / "data"), "XDG_CACHE_HOME": str(self.home / "cache"),
+                         "XDG_CONFIG_HOME": str(self.home / "config"), "LC_ALL": "C.UTF-8"})
+        self.env.update(env or {})
+        self.process = None
+        self.stderr_path = self.home / "stderr.txt"
+
+    def __enter__(self):
+        self.stderr_file = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([self.binary], env=self.env, cwd=self.home,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.stderr_file.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def stderr(self):
+        self.stderr_file.flush()
+        return self.stderr_path.read_text(errors="replace")
+
+    def window_id(self, timeout=20):
+        out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^VESKA$"],
+                             capture_output=True, text=True, timeout=timeout)
+        ids = out.stdout.split()
+        check(ids, "no visible window named VESKA")
+        return ids[0]
+
+    def screenshot(self, name):
+        path = self.artifacts / f"{name}.png"
+        subprocess.run(["import", "-window", "root", str(path)], check=False, timeout=30)
+        return path
+
+    def close(self, timeout=20):
+        """Closes the window as a user would and returns the exit code."""
+        subprocess.run(["wmctrl", "-c", "VESKA"], check=False, timeout=10)
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")

@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end scenario: run_e2e.py SCENARIO --program PATH --artifacts DIR"""
+import argparse
+import importlib
+import sys
+import traceback
+
+import harness
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario")
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+    module = importlib.import_module(f"scenarios.{args.scenario}")
+    try:
+        module.run(args.program, args.artifacts)
+    except harness.Failure as failure:
+        print(f"FAILED: {failure}")
+        print("e2e: 0 passed, 1 failed")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        print("e2e: 0 passed, 1 failed")
+        return 1
+    print("e2e: 1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
