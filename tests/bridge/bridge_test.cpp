@@ -1,0 +1,208 @@
+// The road of one call, without a window: own-page test, invoke key, gate, plugin or program.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "bridge.hpp"
+#include "build_app_context.hpp"
+#include "fake_app.hpp"
+#include "invoke_key.hpp"
+
+namespace {
+
+struct Answer {
+  bool ok;
+  std::string body;
+};
+
+// A plugin that answers "pong" to "ping" and has no other command.
+class PingPlugin : public deskview::Plugin {
+ public:
+  explicit PingPlugin(std::string name) : name_(std::move(name)) {}
+  std::string_view name() const override { return name_; }
+  bool handle(std::string_view command, deskview::Invoke& call,
+              const deskview::acl::CallScopes& scopes) override {
+    last_scopes = scopes;
+    if (command == "version") return call.responder().resolve(call.app().context().package.version.to_string()), true;
+    if (command != "ping") return false;
+    call.responder().resolve("pong");
+    return true;
+  }
+  std::optional<deskview::acl::CallScopes> last_scopes;
+
+ private:
+  std::string name_;
+};
+
+class Bridge : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::tie(app_, core_) = test::make_fake_app();
+    core_->context_value = veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>());
+    auto key = deskview::InvokeKey::generate();
+    key_ = key.text();
+    bridge_.emplace(std::move(key), *app_, [this](deskview::Invoke& call) {
+      handled_.push_back(call.command());
+      if (call.command() != "read_dir") return false;
+      call.responder().resolve_json("[]");
+      return true;
+    });
+    for (const char* name : {"app", "dialog", "fs", "notification", "haptics", "opener"}) {
+      auto plugin = std::make_unique<PingPlugin>(name);
+      plugins_[name] = plugin.get();
+      bridge_->add(std::move(plugin));
+    }
+  }
+
+  // Sends one call and returns every answer it received.
+  std::vector<Answer> call(std::string command, std::string origin = "http://localhost:3000",
+                           std::string window = "main", std::string args = "{}",
+                           std::optional<std::string> token = std::nullopt) {
+    std::vector<Answer> answers;
+    const bool accepted = bridge_->handle(
+        {std::move(command), token.value_or(key_), std::move(origin), window, window,
+         deskview::Payload::json_text(std::move(args))},
+        [&](bool ok, std::string body) { answers.push_back({ok, std::move(body)}); });
+    EXPECT_TRUE(accepted);
+    return answers;
+  }
+
+  std::string key_;
+  std::optional<deskview::App> app_;
+  std::shared_ptr<test::FakeAppCore> core_;
+  std::optional<deskview::Bridge> bridge_;
+  std::vector<std::string> handled_;
+  std::map<std::string, PingPlugin*> plugins_;
+};
+
+struct Case {
+  const char* name;
+  std::string command;
+  std::string origin;
+  std::string window;
+  bool ok;
+  std::string body;
+};
+
+TEST_F(Bridge, AnswersEachCallExactlyOnce) {
+  const std::vector<Case> cases = {
+      {"app_command_local", "read_dir", "http://localhost:3000", "main", true, "[]"},
+      {"app_command_any_path", "read_dir", "http://localhost:3000/deep/page?q=1#x", "main", true, "[]"},
+      {"app_command_other_window", "read_dir", "http://localhost:3000", "side", true, "[]"},
+      {"app_command_unknown", "Read_dir", "http://localhost:3000", "main", false,
+       R"("Command Read_dir not found")"},
+      {"app_command_remote_ip", "read_dir", "http://127.0.0.1:3000", "main", false,
+       R"("Command read_dir not allowed by ACL")"},
+      {"app_command_hosted", "read_dir", "https://app.veska.ai", "main", false,
+       R"("Command read_dir not allowed by ACL")"},
+      {"app_command_opaque", "read_dir", "null", "main", false,
+       R"("Command read_dir not allowed by ACL")"},
+      {"app_command_no_origin", "read_dir", "", "main", false,
+       R"("Command read_dir not allowed by ACL")"},
+      {"granted_service", "plugin:app|version", "http://localhost:3000", "main", true, R"("0.1.0")"},
+      {"own_origin", "plugin:app|version", "deskview://app", "main", true, R"("0.1.0")"},
+      {"granted_plugin", "plugin:dialog|message", "http://localhost:3000", "main", false,
+       R"("Command message not found")"},
+      {"window_case", "plugin:app|version", "http://localhost:3000", "Main", false,
+       R"("Command plugin:app|version not allowed by ACL")"},
+      {"window_longer", "plugin:app|version", "http://localhost:3000", "main2", false,
+       R"("Command plugin:app|version not allowed by ACL")"},
+      {"window_empty", "plugin:app|version", "http://localhost:3000", "", false,
+       R"("Command plugin:app|version not allowed by ACL")"},
+      {"other_port", "plugin:app|version", "http://localhost:3001", "main", false,
+       R"("Command plugin:app|version not allowed by ACL")"},
+      {"other_scheme", "plugin:app|version", "https://localhost:3000", "main", false,
+       R"("Command plugin:app|version not allowed by ACL")"},
+      {"tray_not_registered", "plugin:tray|new", "http://localhost:3000", "main", false,
+       R"("plugin tray not found")"},
+      {"scope_word_as_command", "plugin:fs|scope-app-index", "http://localhost:3000", "main", false,
+       R"("Command scope-app-index not found")"},
+      {"ungranted_haptics", "plugin:haptics|vibrate", "http://localhost:3000", "main", false,
+       R"("Command plugin:haptics|vibrate not allowed by ACL")"},
+      {"ungranted_window", "plugin:window|close", "http://localhost:3000", "main", false,
+       R"("Command plugin:window|close not allowed by ACL")"},
+      {"ungranted_opener", "plugin:opener|open_path", "http://localhost:3000", "main", false,
+       R"("Command plugin:opener|open_path not allowed by ACL")"},
+      {"no_bar", "plugin:app", "http://localhost:3000", "main", false,
+       R"("Command plugin:app not allowed by ACL")"},
+      {"channel_pull_exempt", "plugin:deskview-channel|pull", "http://localhost:3000", "main",
+       false, R"("no channel with that id is open")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answers = call(c.command, c.origin, c.window);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].ok, c.ok);
+    EXPECT_EQ(answers[0].body, c.body);
+  }
+}
+
+TEST_F(Bridge, RemoteAppCommandsNeverReachTheProgram) {
+  (void)call("read_dir", "http://127.0.0.1:3000");
+  (void)call("read_dir", "http://localhost:3000");
+  EXPECT_EQ(handled_, std::vector<std::string>{"read_dir"});
+}
+
+TEST_F(Bridge, AGrantedPluginCommandGetsItsServiceScopes) {
+  const auto answers = call("plugin:opener|ping", "http://localhost:3000");
+  // "ping" is no granted key: the gate stops it before the plugin.
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(plugins_["opener"]->last_scopes.has_value());
+
+  (void)call("plugin:opener|open_url", "http://localhost:3000");
+  ASSERT_TRUE(plugins_["opener"]->last_scopes.has_value());
+  const auto& allow = plugins_["opener"]->last_scopes->allow;
+  ASSERT_EQ(allow.size(), 4u);
+  EXPECT_EQ(allow[0].dump(), R"({"url":"mailto:*"})");
+  EXPECT_EQ(allow[3].dump(), R"({"url":"https://*"})");
+
+  (void)call("plugin:fs|read_dir", "http://localhost:3000");
+  ASSERT_TRUE(plugins_["fs"]->last_scopes.has_value());
+  EXPECT_TRUE(plugins_["fs"]->last_scopes->allow.empty());
+  EXPECT_TRUE(plugins_["fs"]->last_scopes->deny.empty());
+}
+
+TEST_F(Bridge, AWrongKeyRunsNothingAndAnswersNothing) {
+  for (std::string token : {std::string("forged-0123456789abc"), std::string(""), key_.substr(1) + "x"}) {
+    int answers = 0;
+    testing::internal::CaptureStderr();
+    const bool accepted = bridge_->handle({"read_dir", token, "http://localhost:3000", "main", "main",
+                                           deskview::Payload::json_text("{}")},
+                                          [&](bool, std::string) { ++answers; });
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(answers, 0);
+    EXPECT_NE(output, "");
+    EXPECT_EQ(output.find(key_), std::string::npos) << "the line must not show the key";
+    if (!token.empty()) EXPECT_EQ(output.find(token), std::string::npos);
+  }
+  EXPECT_TRUE(handled_.empty());
+}
+
+TEST_F(Bridge, AChannelIsPulledOnceWithoutAGrant) {
+  const auto id = bridge_->channels().open(R"({"data":[1,2]})");
+  const std::string args = "{\"id\":" + std::to_string(id) + "}";
+  auto first = call("plugin:deskview-channel|pull", "http://localhost:3000", "main", args);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_TRUE(first[0].ok);
+  EXPECT_EQ(first[0].body, R"({"data":[1,2]})");
+  auto again = call("plugin:deskview-channel|pull", "http://localhost:3000", "main", args);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_FALSE(again[0].ok);
+}
+
+TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
+  deskview::Bridge bridge(deskview::InvokeKey::generate(), *app_, [](deskview::Invoke&) {
+    return true;  // claims the call but never answers
+  });
+  std::vector<Answer> answers;
+  ASSERT_TRUE(bridge.handle({"read_dir", bridge.key().text(), "http://localhost:3000", "main",
+                             "main", deskview::Payload::json_text("{}")},
+                            [&](bool ok, std::string body) { answers.push_back({ok, body}); }));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_FALSE(answers[0].ok);
+}
+
+}  // namespace
