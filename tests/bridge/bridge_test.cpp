@@ -176,7 +176,9 @@ TEST_F(Bridge, AWrongKeyRunsNothingAndAnswersNothing) {
     EXPECT_EQ(answers, 0);
     EXPECT_NE(output, "");
     EXPECT_EQ(output.find(key_), std::string::npos) << "the line must not show the key";
-    if (!token.empty()) EXPECT_EQ(output.find(token), std::string::npos);
+    if (!token.empty()) {
+      EXPECT_EQ(output.find(token), std::string::npos);
+    }
   }
   EXPECT_TRUE(handled_.empty());
 }

@@ -1,0 +1,251 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "watch_fixture.hpp"
+
+namespace {
+
+using test::append;
+using test::Recorder;
+using test::Seen;
+using test::TempFolder;
+using test::touch;
+namespace fs = std::filesystem;
+
+constexpr const char* created = "Create(Any)";
+constexpr const char* removed = "Remove(Any)";
+constexpr const char* modified = "Modify(Any)";
+constexpr const char* renamed_from = "Modify(Name(From))";
+constexpr const char* renamed_to = "Modify(Name(To))";
+
+// One change to a watched tree and the reports it must give, in order, before a fence file
+// created afterwards. `outside` is a second folder, not watched.
+struct ChangeCase {
+  const char* name;
+  std::function<void(const TempFolder& root, const TempFolder& outside)> before;
+  std::function<void(const TempFolder& root, const TempFolder& outside)> change;
+  std::vector<std::pair<const char*, const char*>> expected;  // kind, path below the root
+};
+
+void PrintTo(const ChangeCase& change, std::ostream* out) {
+  *out << change.name;
+}
+
+class TreeChanges : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(TreeChanges, ReportsEachChangeOnceInOrder) {
+  const auto& param = GetParam();
+  TempFolder root, outside;
+  if (param.before) param.before(root, outside);
+  Recorder recorder;
+  ASSERT_FALSE(recorder.watch(root.path()));
+
+  param.change(root, outside);
+  touch(root / "fence");
+
+  std::vector<Seen> expected;
+  for (const auto& [kind, relative] : param.expected) expected.push_back({kind, root / relative});
+  EXPECT_EQ(recorder.until({created, root / "fence"}), expected);
+}
+
+const ChangeCase change_cases[] = {
+    {"CreateInSubfolder",
+     [](auto& r, auto&) { fs::create_directory(r / "sub"); },
+     [](auto& r, auto&) { touch(r / "sub/a.txt"); },
+     {{created, "sub/a.txt"}}},
+    {"Write",
+     [](auto& r, auto&) { touch(r / "a.txt"); },
+     [](auto& r, auto&) { append(r / "a.txt", "hello"); },
+     {{modified, "a.txt"}}},
+    {"AttributeChange",
+     [](auto& r, auto&) { touch(r / "a.txt"); },
+     [](auto& r, auto&) { ::chmod((r / "a.txt").c_str(), 0600); },
+     {{modified, "a.txt"}}},
+    {"RenameIsTwoEvents",
+     [](auto& r, auto&) { touch(r / "a.txt"); },
+     [](auto& r, auto&) { fs::rename(r / "a.txt", r / "b.txt"); },
+     {{renamed_from, "a.txt"}, {renamed_to, "b.txt"}}},
+    {"Delete",
+     [](auto& r, auto&) { touch(r / "sub.txt"); },
+     [](auto& r, auto&) { fs::remove(r / "sub.txt"); },
+     {{removed, "sub.txt"}}},
+    {"DeleteFolderWithContent",
+     [](auto& r, auto&) {
+       fs::create_directories(r / "sub/deep");
+       touch(r / "sub/deep/f");
+     },
+     [](auto& r, auto&) { fs::remove_all(r / "sub"); },
+     {{removed, "sub/deep/f"}, {removed, "sub/deep"}, {removed, "sub"}}},
+    {"SubfolderCreatedAfterStart",
+     nullptr,
+     [](auto& r, auto&) {
+       fs::create_directory(r / "new");
+       touch(r / "new/f.txt");
+     },
+     {{created, "new"}, {created, "new/f.txt"}}},
+    {"RenamedSubfolderReportsUnderNewName",
+     [](auto& r, auto&) { fs::create_directories(r / "old/inner"); },
+     [](auto& r, auto&) {
+       fs::rename(r / "old", r / "new");
+       touch(r / "new/inner/f");
+     },
+     {{renamed_from, "old"}, {renamed_to, "new"}, {created, "new/inner/f"}}},
+    {"FolderMovedOutIsDropped",
+     [](auto& r, auto&) { fs::create_directory(r / "sub"); },
+     [](auto& r, auto& o) {
+       fs::rename(r / "sub", o / "sub");
+       touch(o / "sub/f");
+     },
+     {{renamed_from, "sub"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watcher, TreeChanges, testing::ValuesIn(change_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files written together with their new folders: the folders appear faster than they can be
+// watched, so what is inside them comes partly from the scan that follows each watch and partly
+// from events, and nothing may be missed or reported twice.
+TEST(Watcher, FilesWrittenWithTheirNewFoldersAreReportedOnce) {
+  TempFolder root;
+  Recorder recorder;
+  ASSERT_FALSE(recorder.watch(root.path()));
+  for (int round = 0; round < 20; ++round) {
+    const std::string top = "t" + std::to_string(round);
+    const std::string deepest = top + "/b/c";
+    fs::create_directories(root / deepest);
+    std::vector<Seen> expected = {
+        {created, root / top}, {created, root / (top + "/b")}, {created, root / deepest}};
+    for (int i = 0; i < 200; ++i) {
+      const std::string file = root / (deepest + "/f" + std::to_string(i));
+      touch(file);
+      append(file, "content");
+      expected.push_back({created, file});
+    }
+    touch(root / (top + ".fence"));
+
+    std::vector<Seen> creations, others;
+    for (auto& seen : recorder.until({created, root / (top + ".fence")}))
+      (seen.kind == created ? creations : others).push_back(seen);
+    // A scan finds entries in the folder's order, not in the order they were made.
+    const auto by_path = [](const Seen& a, const Seen& b) { return a.path < b.path; };
+    std::sort(creations.begin(), creations.end(), by_path);
+    std::sort(expected.begin(), expected.end(), by_path);
+    ASSERT_EQ(creations, expected) << "round " << round;
+    // A write is reported when the watch was in place in time, and then once.
+    std::set<std::string> written;
+    for (const auto& seen : others) {
+      ASSERT_EQ(seen.kind, modified);
+      ASSERT_TRUE(written.insert(seen.path).second) << seen.path;
+    }
+  }
+}
+
+// Folders that appear are watched with everything below them, under the name they appeared
+// with. A folder moved in held its content before: only changes after the move are reported.
+TEST(Watcher, FoldersThatAppearAreWatchedToTheirDepth) {
+  TempFolder root, outside;
+  fs::create_directories(outside / "moved/inner");
+  touch(outside / "moved/inner/old");
+  Recorder recorder;
+  ASSERT_FALSE(recorder.watch(root.path()));
+
+  fs::create_directories(root / "made/inner");
+  fs::rename(outside / "moved", root / "moved");
+  touch(root / "fence");
+  ASSERT_EQ(
+      recorder.until({created, root / "fence"}),
+      (std::vector<Seen>{
+          {created, root / "made"}, {created, root / "made/inner"}, {renamed_to, root / "moved"}}));
+
+  touch(root / "made/inner/f");
+  append(root / "moved/inner/old", "x");
+  EXPECT_EQ(recorder.next(), (Seen{created, root / "made/inner/f"}));
+  EXPECT_EQ(recorder.next(), (Seen{modified, root / "moved/inner/old"}));
+}
+
+TEST(Watcher, SingleFileWatchReportsThatFileOnly) {
+  TempFolder root;
+  fs::create_directory(root / "sub");
+  for (const char* name : {"f.txt", "F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) touch(root / name);
+  Recorder recorder;
+  ASSERT_FALSE(recorder.watch(root / "f.txt"));
+
+  for (const char* name : {"F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) append(root / name, "x");
+  touch(root / "new.txt");
+  append(root / "f.txt", "x");
+  fs::rename(root / "f.txt", root / "moved.txt");
+
+  EXPECT_EQ(recorder.next(), (Seen{modified, root / "f.txt"}));
+  EXPECT_EQ(recorder.next(), (Seen{renamed_from, root / "f.txt"}));
+}
+
+TEST(Watcher, TwoWatchesOfOneFolderEachReportEveryChange) {
+  TempFolder root;
+  fs::create_directory(root / "sub");
+  Recorder twice, once;
+  ASSERT_FALSE(twice.watch(root.path()));
+  ASSERT_FALSE(twice.watch(root / "sub"));
+  ASSERT_FALSE(once.watch(root.path()));
+
+  touch(root / "sub/a");
+  const Seen a{created, root / "sub/a"};
+  EXPECT_EQ(twice.next(), a);
+  EXPECT_EQ(twice.next(), a);
+  EXPECT_EQ(once.next(), a);
+
+  // The folders stay watched for the other watcher when one lets go of them.
+  { Recorder gone = std::move(twice); }
+  touch(root / "sub/b");
+  EXPECT_EQ(once.until({created, root / "sub/b"}), std::vector<Seen>{});
+}
+
+// Reported paths begin with the request as sent; a relative request begins with the current
+// folder.
+TEST(Watcher, ReportedPathsKeepTheRequestsSpelling) {
+  TempFolder root;
+  fs::create_directory(root / "sub");
+  const std::string saved = fs::current_path();
+  ASSERT_EQ(::chdir(root.path().c_str()), 0);
+
+  struct Case {
+    std::string request, expected;
+  } cases[] = {
+      {root.path(), root / "sub/x"},
+      {root.path() + "/", root / "sub/x"},
+      {root.path() + "//sub", root.path() + "//sub/x"},
+      {"sub", root / "sub/x"},
+      {"./sub", root / "./sub/x"},
+      {"", root / "sub/x"},
+  };
+  std::vector<Recorder> recorders(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    ASSERT_FALSE(recorders[i].watch(cases[i].request)) << cases[i].request;
+  ASSERT_EQ(::chdir(saved.c_str()), 0);
+
+  touch(root / "sub/x");
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(recorders[i].next(), (Seen{created, cases[i].expected})) << cases[i].request;
+}
+
+TEST(Watcher, RefusesRequestsThatNameNothingWatchable) {
+  TempFolder root;
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+  touch(root / "file");
+  const std::string requests[] = {root / "missing", root / "file/below",
+                                  std::string(root.path()) + std::string("\0x", 2), root / "fifo"};
+  Recorder recorder;
+  for (const auto& request : requests) {
+    auto failure = recorder.watch(request);
+    ASSERT_TRUE(failure) << request;
+    EXPECT_EQ(failure->stage, watcher::StartError::Stage::request);
+    EXPECT_EQ(failure->error.message, "Input watch path is neither a file nor a directory.");
+  }
+}
+
+}  // namespace

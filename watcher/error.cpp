@@ -1,0 +1,76 @@
+#include "watcher/error.hpp"
+
+#include <cstdio>
+#include <system_error>
+
+#include "watcher/text.hpp"
+
+namespace watcher {
+
+namespace {
+
+// Quoted, with quotes, backslashes and control characters escaped, so a rendering stays one
+// line whatever the names hold.
+std::string escaped(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string os_error_text(int os_error) {
+  return std::system_category().message(os_error) + " (os error " + std::to_string(os_error) + ")";
+}
+
+std::string describe(const Error& error) {
+  std::string out;
+  switch (error.kind) {
+    case ErrorKind::generic:
+      out = "Generic(" + escaped(lossy_utf8(error.message)) + ")";
+      break;
+    case ErrorKind::io:
+      out = "Io(" + escaped(os_error_text(error.os_error)) + ")";
+      break;
+    case ErrorKind::path_not_found:
+      out = "PathNotFound";
+      break;
+    case ErrorKind::watch_limit:
+      out = "WatchLimit";
+      break;
+  }
+  out += " [";
+  for (std::size_t i = 0; i < error.paths.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += escaped(path_text(error.paths[i]));
+  }
+  return out + "]";
+}
+
+}  // namespace watcher

@@ -1,2 +1,0 @@
-#include <cstddef>
-// The watcher back end is added here.
