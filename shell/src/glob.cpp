@@ -13,9 +13,11 @@ constexpr char32_t invalid_base = 0x110000;
 char32_t next_code_point(std::string_view s, size_t& pos) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char lead = byte(pos);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2 : lead >= 0xe0 && lead < 0xf0 ? 3
-                : lead >= 0xf0 && lead < 0xf5                  ? 4
-                                                               : 0;
+  size_t length = lead < 0x80                   ? 1
+                  : lead >= 0xc2 && lead < 0xe0 ? 2
+                  : lead >= 0xe0 && lead < 0xf0 ? 3
+                  : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                : 0;
   if (length == 1) return s[pos++];
   if (length == 0 || pos + length > s.size()) return invalid_base + byte(pos++);
   char32_t cp = lead & (0x7f >> length);
@@ -24,7 +26,8 @@ char32_t next_code_point(std::string_view s, size_t& pos) {
     cp = (cp << 6) | (byte(pos + i) & 0x3f);
   }
   bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return invalid_base + byte(pos++);
+  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+    return invalid_base + byte(pos++);
   pos += length;
   return cp;
 }

@@ -5,7 +5,9 @@
 namespace deskview {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_ident_char(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
@@ -71,8 +73,7 @@ Result<Version> parse_version(std::string_view text) {
   std::uint64_t* fields[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {
     size_t dot = rest.find('.');
-    if ((i < 2) == (dot == std::string_view::npos))
-      return fail("expected major.minor.patch");
+    if ((i < 2) == (dot == std::string_view::npos)) return fail("expected major.minor.patch");
     auto n = number(rest.substr(0, dot));
     if (!n) return fail("invalid number");
     *fields[i] = *n;

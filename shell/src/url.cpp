@@ -21,12 +21,23 @@ void percent_encode(std::string_view in, EncodeSet set, std::string& out) {
       bool userinfo = path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
                       c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
       switch (set) {
-        case EncodeSet::fragment: encode = fragment || c == '`'; break;
-        case EncodeSet::query: encode = query; break;
-        case EncodeSet::special_query: encode = query || c == '\''; break;
-        case EncodeSet::path: encode = path; break;
-        case EncodeSet::userinfo: encode = userinfo; break;
-        case EncodeSet::c0: break;
+        case EncodeSet::fragment:
+          encode = fragment || c == '`';
+          break;
+        case EncodeSet::query:
+          encode = query;
+          break;
+        case EncodeSet::special_query:
+          encode = query || c == '\'';
+          break;
+        case EncodeSet::path:
+          encode = path;
+          break;
+        case EncodeSet::userinfo:
+          encode = userinfo;
+          break;
+        case EncodeSet::c0:
+          break;
       }
     }
     if (encode) {
@@ -45,8 +56,12 @@ namespace {
 
 using url_detail::EncodeSet;
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool is_special(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
@@ -67,7 +82,9 @@ bool equals_lower(std::string_view a, std::string_view lower_text) {
   return true;
 }
 
-bool single_dot(std::string_view s) { return s == "." || equals_lower(s, "%2e"); }
+bool single_dot(std::string_view s) {
+  return s == "." || equals_lower(s, "%2e");
+}
 bool double_dot(std::string_view s) {
   return s == ".." || equals_lower(s, ".%2e") || equals_lower(s, "%2e.") ||
          equals_lower(s, "%2e%2e");

@@ -9,22 +9,23 @@
 namespace deskview::url_detail {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
 }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+}
 
 bool forbidden_host_char(unsigned char c) {
-  switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::string_view forbidden("\0\t\n\r #/:<>?@[\\]^|", 17);
+  return forbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool forbidden_domain_char(unsigned char c) {
@@ -189,7 +190,8 @@ Result<std::string> parse_ipv6(std::string_view bracketed) {
       continue;
     }
     std::string piece;
-    for (unsigned v = a[i]; v || piece.empty(); v >>= 4) piece.insert(piece.begin(), digits[v & 15]);
+    for (unsigned v = a[i]; v || piece.empty(); v >>= 4)
+      piece.insert(piece.begin(), digits[v & 15]);
     out += piece;
     if (i != 7) out += ':';
   }
@@ -225,7 +227,8 @@ Result<std::string> parse_opaque_host(std::string_view in) {
   if (!in.empty() && in.front() == '[') return parse_ipv6(in);
   std::string lowered;
   for (char c : in) {
-    if (forbidden_host_char(static_cast<unsigned char>(c))) return error("forbidden character in host");
+    if (forbidden_host_char(static_cast<unsigned char>(c)))
+      return error("forbidden character in host");
     lowered += lower(c);
   }
   std::string host;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "deskview/acl.hpp"
+#include "deskview/acl_tables.hpp"
 #include "deskview/config.hpp"
 #include "deskview/glob.hpp"
 #include "deskview/semver.hpp"

@@ -76,7 +76,19 @@ class PageServer:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer((host, port), Handler)
+        class Server(http.server.ThreadingHTTPServer):
+            allow_reuse_address = True
+
+        # Another real-window run may hold the port for a while: wait for it.
+        deadline = time.monotonic() + 300
+        while True:
+            try:
+                self.httpd = Server((host, port), Handler)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.5)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 
     def __enter__(self):
@@ -114,7 +126,8 @@ class Program:
         self.home = pathlib.Path(tempfile.mkdtemp(prefix="veska-e2e-"))
         self.env = dict(os.environ)
         self.env.update({"XDG_DATA_HOME": str(self.home / "data"), "XDG_CACHE_HOME": str(self.home / "cache"),
-                         "XDG_CONFIG_HOME": str(self.home / "config"), "LC_ALL": "C.UTF-8"})
+                         "XDG_CONFIG_HOME": str(self.home / "config"), "LC_ALL": "C.UTF-8",
+                         "NO_AT_BRIDGE": "1"})
         self.env.update(env or {})
         self.process = None
         self.stderr_path = self.home / "stderr.txt"

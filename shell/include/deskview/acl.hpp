@@ -110,7 +110,8 @@ class CapabilityGate {
                                           std::string_view webview_label,
                                           const PageOrigin& page) const;
   bool app_commands_gated() const { return grants_.app_commands_gated; }
-  CallScopes scopes(std::string_view service, const std::vector<const CommandGrant*>& admitted) const;
+  CallScopes scopes(std::string_view service,
+                    const std::vector<const CommandGrant*>& admitted) const;
 
   const PermissionCatalogue& catalogue() const { return catalogue_; }
   const ResolvedGrants& grants() const { return grants_; }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "fs/io_error.hpp"
+
+// Small helpers shared by the POSIX back end.
+namespace veska::fs::posix {
+
+// The path as a C string. A NUL inside would silently cut the path short, so it is refused
+// before any system call.
+inline IoResult<std::string> c_path(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return fixed_error(FixedError::nul_in_path);
+  return std::string(path);
+}
+
+// Repeats a call that a signal interrupted.
+template <class Call>
+auto retry_eintr(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+// Closes the descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  // Closes now and says whether the system reported a failure (a late write error).
+  bool close();
+
+ private:
+  int fd_;
+};
+
+}  // namespace veska::fs::posix

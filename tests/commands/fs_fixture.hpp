@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/workspace_commands.hpp"
+
+// Small helpers for tests that work on real files in a folder of their own.
+namespace test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+// Makes the current folder `dir` until the end of the scope.
+class ChangeDir {
+ public:
+  explicit ChangeDir(const std::string& dir);
+  ~ChangeDir();
+
+ private:
+  std::string previous_;
+};
+
+void make_file(const std::string& path, std::string_view content = {});
+void make_dir(const std::string& path);
+void make_link(const std::string& target, const std::string& link);
+std::string read_text(const std::string& path);
+bool exists(const std::string& path);  // without following a final link
+unsigned mode_of(const std::string& path);
+
+std::vector<std::string> names_of(const std::vector<veska::FileEntry>& entries);
+
+// Runs `body` in a child process with the rights of an unprivileged user (nobody when this
+// process is root) and returns the texts it gave back; nothing when that is not possible here,
+// with the reason in `why`.
+std::optional<std::vector<std::string>> as_unprivileged(
+    const std::function<std::vector<std::string>()>& body, std::string& why);
+
+// A tmpfs of `bytes` mounted on the existing folder `dir`, visible to this process only (a
+// mount namespace of its own); detached at the end. `ok()` false, with the reason, where the
+// machine does not allow it.
+class PrivateTmpfs {
+ public:
+  PrivateTmpfs(const std::string& dir, std::size_t bytes);
+  ~PrivateTmpfs();
+  PrivateTmpfs(const PrivateTmpfs&) = delete;
+  PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
+
+  bool ok() const { return why_.empty(); }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string dir_;
+  std::string why_;
+};
+
+}  // namespace test

@@ -1,0 +1,54 @@
+"""A menu set as the window's menu: a menu bar above the page, visible in a screenshot, whose
+item reaches the page as a "menu-event" when clicked and when its accelerator is pressed."""
+import subprocess
+import time
+
+from harness import PageServer, Program, check, check_equal
+
+PAGE_COLOUR = "srgb(32,80,160)"
+
+
+def pixel(image, x, y):
+    return subprocess.run(["convert", str(image), "-format", f"%[pixel:p{{{x},{y}}}]", "info:-"],
+                          capture_output=True, text=True).stdout.strip()
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=10)
+
+
+def run(program, artifacts):
+    with PageServer("services_menu") as page, Program(program, artifacts) as app:
+        ready = page.wait_step("menu-ready")
+        check("error" not in ready, f"building the menu failed: {ready}")
+        check_equal(ready["hello"]["id"], "say-hello", "the item's id")
+        check_equal(ready["found"]["kind"], "Check", "menu|get finds the check item by id")
+        scale = ready["scale"]
+        bar = ready["position"]["y"] // scale
+        check(ready["position"]["x"] == 0 and 10 < bar < 60, f"the page sits below a menu bar: {ready}")
+        check_equal(ready["size"]["width"], 1400 * scale, "web view width")
+        check_equal(ready["size"]["height"] + ready["position"]["y"], 900 * scale, "bar and web view fill the window")
+
+        window = app.window_id()
+        shot = app.artifacts / "services-menu.png"
+        # The page repaints a moment after the bar made its view smaller.
+        for _ in range(20):
+            subprocess.run(["import", "-window", window, str(shot)], check=True, timeout=30)
+            if pixel(shot, 5, bar + 20) == PAGE_COLOUR:
+                break
+            time.sleep(0.25)
+        check_equal(pixel(shot, 5, bar + 20), PAGE_COLOUR, "the page below the menu bar")
+        check(pixel(shot, 5, bar // 2) != PAGE_COLOUR, "the menu bar is not drawn above the page")
+
+        xdotool("windowactivate", "--sync", window)
+        xdotool("mousemove", "--window", window, "20", str(bar // 2), "click", "1")
+        xdotool("sleep", "0.5", "mousemove", "--window", window, "45", str(bar + 14), "click", "1")
+        event = page.wait_step("menu-event")
+        check_equal(event["payload"], "say-hello", "payload of the clicked item")
+
+        with page.condition:
+            page.reports.clear()
+        xdotool("windowactivate", "--sync", window, "key", "ctrl+shift+h")
+        event = page.wait_step("menu-event")
+        check_equal(event["payload"], "say-hello", "payload of the item's accelerator")
+        check_equal(app.close(), 0, "exit code")
