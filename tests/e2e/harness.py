@@ -120,7 +120,7 @@ class Program:
     """The program under test, with a private profile folder and standard error captured."""
 
     def __init__(self, binary, artifacts, env=None):
-        self.binary = binary
+        self.binary = str(pathlib.Path(binary).resolve())
         self.artifacts = pathlib.Path(artifacts)
         self.artifacts.mkdir(parents=True, exist_ok=True)
         self.home = pathlib.Path(tempfile.mkdtemp(prefix="veska-e2e-"))

@@ -24,13 +24,15 @@ std::string read_body(WebKitURISchemeRequest* request) {
   GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
   std::string body;
   if (!stream) return body;
-  constexpr gsize chunk = 1 << 20;
+  // Most calls carry a few bytes; file contents can be hundreds of MiB. Grow geometrically.
+  gsize chunk = 4096;
   for (;;) {
     const std::size_t used = body.size();
     body.resize(used + chunk);
     const gssize got = g_input_stream_read(stream.get(), body.data() + used, chunk, nullptr, nullptr);
     body.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got <= 0) break;
+    if (static_cast<gsize>(got) == chunk && chunk < (gsize{16} << 20)) chunk *= 2;
   }
   return body;
 }
@@ -54,6 +56,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body,
   soup_message_headers_append(headers, "Access-Control-Allow-Headers",
                               "Content-Type, X-Deskview-Token");
   soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST, OPTIONS");
+  // Lets the engine skip the preflight of later calls to the same command.
+  soup_message_headers_append(headers, "Access-Control-Max-Age", "86400");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -109,9 +113,8 @@ void on_command_request(WebKitURISchemeRequest* request, gpointer app) {
 // The shell's own origin serves the embedded-file table, which holds nothing in this build.
 void on_own_origin_request(WebKitURISchemeRequest* request, gpointer) {
   run_guarded([&] {
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such embedded file");
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    finish(request, 404, "", header(headers, "Origin"));
   });
 }
 

@@ -59,7 +59,7 @@ def run(program, artifacts):
         root = pathlib.Path(folder)
         env, opened = default_handler(root)
         with bus_module.PrivateBus(root) as bus:
-            env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+            env.update(bus_module.program_env(bus))
             with PageServer("plugins_desktop") as page, Program(program, artifacts, env=env) as app:
                 ready = page.wait_step("ready")
                 calls = ready["calls"]
@@ -86,6 +86,7 @@ def run(program, artifacts):
                             "items shown in the file manager")
 
                 window = app.window_id()
+                app.screenshot("plugins-desktop-links")
                 links = ready["links"]
                 # The refused schemes first: had either reached the handler, it would be recorded
                 # before the two allowed addresses.

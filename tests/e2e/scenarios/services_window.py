@@ -4,7 +4,7 @@ import os
 import subprocess
 import threading
 
-from harness import PageServer, Program, check, check_equal
+from harness import ROOT, PageServer, Program, check, check_equal
 
 
 def geometry(window):
@@ -21,7 +21,9 @@ def run(program, artifacts):
         proceed.wait(20)
         return b"{}", "application/json"
 
-    with PageServer("services_window", routes={"/proceed": wait_for_test}) as page, \
+    icon = ROOT / "icons" / "32x32.png"
+    routes = {"/proceed": wait_for_test, "/icon-path": lambda: (str(icon).encode(), "text/plain")}
+    with PageServer("services_window", routes=routes) as page, \
             Program(program, artifacts) as app:
         basics = page.wait_step("basics")
         check_equal(basics["name"], {"ok": "VESKA"}, "app|name")
@@ -46,6 +48,12 @@ def run(program, artifacts):
                     "image|rgba after image|new")
         check_equal(basics["size"], {"ok": {"width": 3, "height": 1}}, "image|size")
         check("needs 12 bytes, got 11" in basics["tooShort"]["err"], f"short pixels: {basics['tooShort']}")
+        check_equal(basics["png"], {"ok": [255, 0, 0, 255, 0, 0, 255, 255]}, "a PNG through image|from_bytes")
+        check_equal(basics["jpeg"], {"ok": {"width": 2, "height": 1}}, "a JPEG through image|from_bytes")
+        check_equal(basics["icon"], {"ok": {"width": 32, "height": 32}}, "image|from_path of icons/32x32.png")
+        check_equal(basics["closed"], {"ok": None}, "resources|close")
+        check("no image with the resource id" in basics["afterClose"].get("err", ""),
+              f"the image after resources|close: {basics['afterClose']}")
 
         window = app.window_id()
         maximized = page.wait_step("maximized")

@@ -93,7 +93,7 @@ class PrivateBus:
 
     def __enter__(self):
         self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, text=True)
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.daemon.stdout.readline().strip()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
         self.server = subprocess.Popen([SYSTEM_PYTHON, __file__, str(self.record)], env=env,
@@ -116,6 +116,12 @@ class PrivateBus:
             if len(found) >= count or time.monotonic() > deadline:
                 return found
             time.sleep(0.05)
+
+
+def program_env(bus):
+    """The program's environment for a scenario on `bus`: no accessibility bus of its own, and a
+    renderer that screenshots of the X display can see."""
+    return {"DBUS_SESSION_BUS_ADDRESS": bus.address, "NO_AT_BRIDGE": "1", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 
 
 if __name__ == "__main__":

@@ -1,0 +1,45 @@
+"""Dialogs in a real window: each appears over the window, a key closes it, and the call
+answers what the key chose; a cancelled file chooser answers null."""
+import importlib.util
+import json
+import subprocess
+import tempfile
+
+from harness import HERE, PageServer, Program, check_equal
+
+
+def load_bus_module():
+    spec = importlib.util.spec_from_file_location("desktop_bus", HERE / "pages" / "plugins_desktop" / "desktop_bus.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def press(title, key, app=None, screenshot=None):
+    """Waits for the window titled `title`, focuses it and presses `key`."""
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
+                           capture_output=True, text=True, timeout=20)
+    window = found.stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, timeout=10)
+    if screenshot:
+        app.screenshot(screenshot)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
+
+
+def run(program, artifacts):
+    bus_module = load_bus_module()
+    with tempfile.TemporaryDirectory(prefix="veska-dialog-") as folder:
+        routes = {"/setup": lambda: (json.dumps({"folder": folder}).encode(), "application/json")}
+        with bus_module.PrivateBus(folder) as bus, PageServer("plugins_dialog", routes=routes) as page, \
+                Program(program, artifacts, env=bus_module.program_env(bus)) as app:
+            app.window_id()
+            for step, title, key, answer in (
+                ("message", "Export done", "Return", None),
+                ("confirm", "Replace copy", "Return", True),
+                ("ask", "Keep draft", "Escape", False),
+                ("open", "Pick files", "Escape", None),
+                ("save", "Save report", "Return", folder + "/report.txt"),
+            ):
+                press(title, key, app, screenshot=f"plugins-dialog-{step}" if step == "message" else None)
+                check_equal(page.wait_step(step), {"step": step, "ok": True, "value": answer}, step)
+            check_equal(app.close(), 0, "exit code")
