@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "deskview/fatal.hpp"
+#include "build_app_context.hpp"
 #include "startup/run.hpp"
 
 namespace {
@@ -49,6 +51,17 @@ TEST_F(StartupFailure, AContextThreadThatCannotStart) {
   hooks.context_stack_size = std::size_t{1} << 46;
   EXPECT_EXIT(run_guarded(hooks), testing::ExitedWithCode(101),
               "failed at [^\n]+\nunable to create thread with 8MiB stack: .* \\(os error [0-9]+\\)");
+}
+
+TEST_F(StartupFailure, NoDisplayIsAFailedRun) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        run_guarded(veska::StartupHooks{&veska::build_app_context});
+      },
+      testing::ExitedWithCode(101),
+      "failed at [^\n]+\nerror while running the application: GTK could not be initialized");
 }
 
 }  // namespace

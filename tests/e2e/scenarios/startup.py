@@ -19,6 +19,9 @@ def run(program, artifacts):
         check_equal((again["desktop"], again["native"], again["platform"]), (None, None, None),
                     "page flags after a reload")
 
+        profile = app.home / "data" / "ai.veska.desktop.app"
+        check(profile.is_dir(), f"the web view's profile folder {profile} was not created")
+
         window = app.window_id()
         name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout.strip()
         check_equal(name, "VESKA", "window title")

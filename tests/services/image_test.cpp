@@ -1,0 +1,94 @@
+// Images from pixels and from encoded data, and the image and resources services.
+
+#include "services/image/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include "service_call.hpp"
+#include "services/builtin.hpp"
+#include "services/image/image_service.hpp"
+
+namespace {
+
+using deskview::services::Image;
+using deskview::services::ImageFormat;
+
+TEST(Image, PixelsMustMatchTheSize) {
+  struct Case {
+    std::size_t bytes;
+    std::uint32_t width, height;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {8, 2, 1, ""},
+      {7, 2, 1, "an RGBA image of 2 x 1 needs 8 bytes, got 7"},
+      {0, 0, 5, "an image needs a width and a height of at least 1, got 0 x 5"},
+      // 65536 x 65536 x 4 overflows 32 bits: the check must not wrap around to 0.
+      {0, 65536, 65536, "an RGBA image of 65536 x 65536 needs 17179869184 bytes, got 0"},
+  };
+  for (const auto& c : cases) {
+    auto image = Image::from_rgba(std::vector<std::uint8_t>(c.bytes), c.width, c.height);
+    EXPECT_EQ(image.ok() ? "" : image.error(), c.error) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Image, OnlyPngAndJpegAreDecoded) {
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0};
+  const std::vector<std::uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xe0};
+  const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  EXPECT_EQ(deskview::services::sniff_image_format(png), ImageFormat::png);
+  EXPECT_EQ(deskview::services::sniff_image_format(jpeg), ImageFormat::jpeg);
+  EXPECT_FALSE(deskview::services::sniff_image_format(gif));
+  EXPECT_FALSE(deskview::services::sniff_image_format(std::span(png).first(7)));
+
+  static ImageFormat seen;
+  auto decoder = +[](std::span<const std::uint8_t>, ImageFormat format) {
+    seen = format;
+    return Image::from_rgba({1, 2, 3, 4}, 1, 1);
+  };
+  EXPECT_TRUE(deskview::services::decode_image(jpeg, decoder).ok());
+  EXPECT_EQ(seen, ImageFormat::jpeg);
+  EXPECT_EQ(deskview::services::decode_image(gif, decoder).error(),
+            "unsupported image format: expected PNG or JPEG data");
+  EXPECT_EQ(deskview::services::decode_image({}, decoder).error(), "the image data is empty");
+}
+
+TEST(ImageService, RoundTripAndRelease) {
+  auto no_decoder = +[](std::span<const std::uint8_t>, ImageFormat) {
+    return deskview::Result<std::shared_ptr<Image>>(deskview::error("unused"));
+  };
+  test::ServiceHarness images(deskview::services::make_image_service(no_decoder));
+  auto made = images.call("new", R"({"width":2,"height":1,"rgba":[1,2,3,4,5,6,7,8]})");
+  ASSERT_TRUE(made.ok) << made.error();
+  const std::string rid = made.value.dump();
+  EXPECT_EQ(images.call("rgba", R"({"rid":)" + rid + "}").value.dump(), "[1,2,3,4,5,6,7,8]");
+  EXPECT_EQ(images.call("size", R"({"rid":)" + rid + "}").value.dump(),
+            R"({"width":2,"height":1})");
+
+  // The resources service releases it through the same table.
+  auto resources = deskview::services::resources_service();
+  deskview::Responder answer([](bool, std::string) {});
+  deskview::Invoke close("close", deskview::Payload::json_text(R"({"rid":)" + rid + "}"),
+                         images.app(), "main", "main", answer);
+  ASSERT_TRUE(resources->handle("close", close, {}));
+  EXPECT_EQ(images.call("size", R"({"rid":)" + rid + "}").error(),
+            "no image with the resource id " + rid);
+  EXPECT_FALSE(images.core().resources.close(static_cast<std::uint32_t>(made.value.get<int>())));
+}
+
+TEST(ImageService, BadArguments) {
+  auto no_decoder = +[](std::span<const std::uint8_t>, ImageFormat) {
+    return deskview::Result<std::shared_ptr<Image>>(deskview::error("unused"));
+  };
+  test::ServiceHarness images(deskview::services::make_image_service(no_decoder));
+  EXPECT_EQ(images.call("new", R"({"width":-1,"height":1,"rgba":[]})").error(),
+            "invalid args `width` for command `new`: expected a whole number from 0 to "
+            "4294967295, got the number -1");
+  EXPECT_EQ(images.call("from_bytes", R"({"bytes":[71,73,70]})").error(),
+            "unsupported image format: expected PNG or JPEG data");
+  EXPECT_EQ(images.call("from_path", R"({"path":"/nonexistent/x.png"})").error(),
+            "failed to read image file /nonexistent/x.png: No such file or directory (os error 2)");
+  EXPECT_FALSE(images.call("to_png", "{}").handled);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Menus as a page builds them: accelerators, the item tree, and the menu service's commands.
+
+#include <gtest/gtest.h>
+
+#include "service_call.hpp"
+#include "services/menu/accelerator.hpp"
+#include "services/menu/menu_model.hpp"
+#include "services/menu/menu_system.hpp"
+
+namespace {
+
+using deskview::services::MenuKind;
+using deskview::services::MenuNode;
+
+TEST(Accelerator, ParsesToGtkNotation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ctrl+S", "<Control>s"},
+      {"CmdOrCtrl+Shift+z", "<Control><Shift>z"},
+      {"alt+F4", "<Alt>F4"},
+      {"Super+Shift+PageDown", "<Shift><Super>Page_Down"},
+      {"Ctrl++", "<Control>plus"},
+      {"+", "plus"},
+      {"Ctrl+/", "<Control>slash"},
+      {"F24", "F24"},
+  };
+  for (const auto& [text, gtk] : cases) {
+    auto parsed = deskview::services::parse_accelerator(text);
+    ASSERT_TRUE(parsed.ok()) << text << ": " << parsed.error();
+    EXPECT_EQ(parsed.value().gtk_text(), gtk) << text;
+  }
+}
+
+TEST(Accelerator, RefusesWhatNamesNoKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "the accelerator is empty"},
+      {"Ctrl+", "the accelerator \"Ctrl+\" has an empty part"},
+      {"Ctrl", "the accelerator \"Ctrl\" names no key the desktop knows: \"Ctrl\""},
+      {"Hyper+S", "the accelerator \"Hyper+S\" has an unknown modifier \"Hyper\""},
+      {"Ctrl+F25", "the accelerator \"Ctrl+F25\" names no key the desktop knows: \"F25\""},
+      {"Ctrl+F0", "the accelerator \"Ctrl+F0\" names no key the desktop knows: \"F0\""},
+      {"Ctrl+S+X", "the accelerator \"Ctrl+S+X\" has an unknown modifier \"S\""},
+  };
+  for (const auto& [text, message] : cases)
+    EXPECT_EQ(deskview::services::parse_accelerator(text).error(), message) << text;
+}
+
+TEST(MenuNode, InsertKeepsTheTreeATree) {
+  auto menu = std::make_shared<MenuNode>(MenuKind::menu);
+  auto outer = std::make_shared<MenuNode>(MenuKind::submenu);
+  auto inner = std::make_shared<MenuNode>(MenuKind::submenu);
+  auto item = std::make_shared<MenuNode>(MenuKind::item);
+  item->id = "deep";
+  ASSERT_TRUE(outer->insert(0, {inner}).ok());
+  ASSERT_TRUE(inner->insert(0, {item}).ok());
+  ASSERT_TRUE(menu->insert(0, {outer}).ok());
+
+  EXPECT_EQ(inner->insert(0, {outer}).error(), "a submenu cannot be an item of itself");
+  EXPECT_EQ(inner->insert(0, {inner}).error(), "a submenu cannot be an item of itself");
+  EXPECT_EQ(outer->insert(0, {menu}).error(), "a Menu cannot be an item of another menu");
+  EXPECT_EQ(item->insert(0, {inner}).error(), "a MenuItem holds no items");
+  EXPECT_EQ(outer->insert(2, {item}).error(), "position 2 is past the end of the 1 items");
+  EXPECT_EQ(outer->items.size(), 1u);  // nothing changed by a refused insert
+
+  EXPECT_EQ(menu->find("deep"), item);
+  EXPECT_EQ(menu->find("nothing"), nullptr);
+  EXPECT_EQ(inner->remove_at(1), nullptr);
+  EXPECT_EQ(inner->remove_at(0), item);
+  EXPECT_FALSE(inner->remove(*item).ok());
+}
+
+// Records what the service asked of the desktop.
+class FakeMenus : public deskview::services::MenuSystem {
+ public:
+  bool has_window(std::string_view label) const override { return label == "main"; }
+  deskview::Result<void> set_window_menu(std::string_view,
+                                         std::shared_ptr<MenuNode> menu) override {
+    window_menu = std::move(menu);
+    return {};
+  }
+  deskview::Result<void> popup(std::string_view, std::shared_ptr<MenuNode>,
+                               std::optional<deskview::services::PhysicalPoint> at) override {
+    popped_at = at;
+    return {};
+  }
+  void refresh() override { ++refreshes; }
+
+  std::shared_ptr<MenuNode> window_menu;
+  std::optional<deskview::services::PhysicalPoint> popped_at;
+  int refreshes = 0;
+};
+
+class MenuService : public testing::Test {
+ protected:
+  MenuService()
+      : menus(deskview::services::make_menu_service([this](const deskview::App&) {
+          auto fake = std::make_unique<FakeMenus>();
+          desktop = fake.get();
+          return fake;
+        })) {}
+
+  std::string make(const std::string& kind, const std::string& options) {
+    auto made = menus.call("new", R"({"kind":")" + kind + R"(","options":)" + options + "}");
+    EXPECT_TRUE(made.ok) << made.error();
+    return made.value["rid"].dump();
+  }
+
+  FakeMenus* desktop = nullptr;
+  test::ServiceHarness menus;
+};
+
+TEST_F(MenuService, BuildsAndChangesMenus) {
+  const std::string save = make("MenuItem", R"({"id":"save","text":"Save","accelerator":"Ctrl+S"})");
+  const std::string tick = make("Check", R"({"text":"Tick","checked":true})");
+  const std::string file = make("Submenu", R"({"text":"File","items":[)" + save + "]}");
+  const std::string bar = make("Menu", R"({"items":[)" + file + "]}");
+
+  EXPECT_EQ(menus.call("get", R"({"rid":)" + bar + R"(,"id":"save"})").value,
+            (deskview::Json{{"rid", std::stoi(save)}, {"id", "save"}, {"kind", "MenuItem"}}));
+  // An item without an id of its own carries its resource id as text.
+  EXPECT_EQ(menus.call("insert", R"({"rid":)" + file + R"(,"items":)" + tick + R"(,"position":0})")
+                .value,
+            nullptr);
+  EXPECT_EQ(menus.call("items", R"({"rid":)" + file + "}").value[0]["id"], tick);
+  EXPECT_EQ(desktop->refreshes, 1);
+
+  EXPECT_EQ(menus.call("is_checked", R"({"rid":)" + tick + "}").value, true);
+  EXPECT_TRUE(menus.call("set_checked", R"({"rid":)" + tick + R"(,"checked":false})").ok);
+  EXPECT_EQ(menus.call("is_checked", R"({"rid":)" + tick + "}").value, false);
+  EXPECT_TRUE(menus.call("set_text", R"({"rid":)" + save + R"(,"text":"Save As"})").ok);
+  EXPECT_EQ(menus.call("text", R"({"rid":)" + save + "}").value, "Save As");
+  EXPECT_EQ(menus.call("set_accelerator", R"({"rid":)" + save + R"(,"accelerator":"Ctrl+"})")
+                .error(),
+            "invalid args `accelerator` for command `set_accelerator`: the accelerator \"Ctrl+\" "
+            "has an empty part");
+  EXPECT_EQ(menus.call("is_checked", R"({"rid":)" + save + "}").error(),
+            "only a Check item has a checked state");
+  EXPECT_EQ(desktop->refreshes, 3);  // a refused change draws nothing again
+
+  EXPECT_TRUE(menus.call("set_as_window_menu", R"({"rid":)" + bar + "}").ok);
+  EXPECT_EQ(desktop->window_menu->rid, std::stoul(bar));
+  EXPECT_EQ(menus.call("set_as_window_menu", R"({"rid":)" + file + "}").error(),
+            "invalid args `rid` for command `set_as_window_menu`: a window menu must be a Menu, "
+            "not a Submenu");
+  EXPECT_EQ(menus.call("popup", R"({"rid":)" + file + R"(,"window":"other"})").error(),
+            "window \"other\" not found");
+  EXPECT_TRUE(menus.call("popup", R"({"rid":)" + file + R"(,"at":{"x":10,"y":20}})").ok);
+  EXPECT_EQ(desktop->popped_at->y, 20);
+}
+
+TEST_F(MenuService, DefaultMenuAndMacOnlyCommands) {
+  auto made = menus.call("create_default", "{}");
+  ASSERT_TRUE(made.ok);
+  auto submenus = menus.call("items", R"({"rid":)" + made.value["rid"].dump() + "}").value;
+  ASSERT_EQ(submenus.size(), 4u);
+  std::vector<std::string> texts;
+  for (const auto& submenu : submenus)
+    texts.push_back(menus.call("text", R"({"rid":)" + submenu["rid"].dump() + "}").value);
+  EXPECT_EQ(texts, (std::vector<std::string>{"File", "Edit", "View", "Window"}));
+
+  for (const char* command :
+       {"set_as_app_menu", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp"}) {
+    auto answer = menus.call(command, "{}");
+    EXPECT_TRUE(answer.handled);
+    EXPECT_EQ(answer.error(), std::string(command) + " is not available on this platform: it is macOS only");
+  }
+  EXPECT_FALSE(menus.call("set_as_tray_menu", "{}").handled);
+  EXPECT_EQ(menus.call("new", R"({"kind":"Predefined","options":{"item":"Explode"}})").error(),
+            "invalid args `item` for command `new`: unknown predefined item \"Explode\"");
+  EXPECT_EQ(menus.call("text", R"({"rid":999})").error(),
+            "no menu or menu item with the resource id 999");
+}
+
+}  // namespace

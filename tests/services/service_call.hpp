@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "deskview/invoke.hpp"
+#include "deskview/plugin.hpp"
+#include "fake_app.hpp"
+
+// Calls a built-in service as the bridge would, from the web view "main", without a window.
+namespace test {
+
+struct Answer {
+  bool handled = false;
+  bool ok = false;
+  deskview::Json value;  // the answer, or the rejection value
+
+  std::string error() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
+};
+
+class ServiceHarness {
+ public:
+  explicit ServiceHarness(std::unique_ptr<deskview::Plugin> service)
+      : service_(std::move(service)) {
+    auto [app, core] = make_fake_app();
+    app_.emplace(app);
+    core_ = core;
+    core_->context_value.config.identifier = "org.example.test.app";
+    (void)service_->initialize(*app_, deskview::Json());
+  }
+
+  Answer call(std::string_view command, std::string args_json, std::string window = "main") {
+    Answer answer;
+    deskview::Responder responder([&answer](bool ok, std::string body) {
+      answer.ok = ok;
+      answer.value = deskview::Json::parse(body);
+    });
+    deskview::Invoke invoke(std::string(command), deskview::Payload::json_text(std::move(args_json)),
+                            *app_, window, window, responder);
+    answer.handled = service_->handle(command, invoke, {});
+    return answer;
+  }
+
+  FakeAppCore& core() { return *core_; }
+  const deskview::App& app() const { return *app_; }
+
+ private:
+  std::unique_ptr<deskview::Plugin> service_;
+  std::optional<deskview::App> app_;
+  std::shared_ptr<FakeAppCore> core_;
+};
+
+}  // namespace test
