@@ -1,6 +1,11 @@
 #include "json_scan.hpp"
 
+#include <bit>
 #include <string>
+
+#include "json_scan_blocks.hpp"
+#include "json_scan_digits.hpp"
+#include "json_scan_utf8.hpp"
 
 namespace deskview::json_scan {
 namespace {
@@ -191,15 +196,45 @@ class Scanner {
     }
   }
 
-  // Byte arrays are long runs of numbers with bare commas: they skip the general loop.
+  // Byte arrays are long runs of short numbers with bare commas: they skip the general loop,
+  // a block or an element at a time.
   bool number_run(Member& out) {
-    const bool counted = stack_.size() == 1;
-    while (end_ - p_ >= 2 && p_[0] == ',' && is_digit(p_[1])) {
+    std::size_t count = 0;
+    for (;;) {
+      blocks(count);
+      if (end_ - p_ >= 5 && *p_ == ',') {
+        const ShortInt n = short_int(p_ + 1);
+        const char next = p_[1 + (n.length & 3)];
+        if (n.length - 1u < 3u && !(n.length > 1 && p_[1] == '0') && (next == ',' || next == ']')) {
+          p_ += 1 + n.length;
+          ++count;
+          continue;
+        }
+      }
+      if (end_ - p_ < 2 || p_[0] != ',' || !is_digit(p_[1])) break;
       ++p_;
-      if (counted) ++out.elements;
+      ++count;
       if (!number()) return false;
     }
+    if (stack_.size() == 1) out.elements += count;
     return true;
+  }
+
+  // Whole blocks of digits and commas, from a comma up to the block's last comma: every
+  // element between them is a valid number when no comma follows a comma and no element
+  // starts with a zero followed by a digit.
+  void blocks(std::size_t& count) {
+    while (end_ - p_ >= 64 && *p_ == ',') {
+      const BlockMasks m = block_masks(p_);
+      if (~(m.digits | m.commas) != 0) return;
+      const int last = 63 - std::countl_zero(m.commas);
+      if (last == 0) return;
+      const std::uint64_t before_last = (std::uint64_t{1} << last) - 1;
+      const std::uint64_t starts = (m.commas & before_last) << 1;
+      if ((starts & m.commas) != 0 || (starts & m.zeros & (m.digits >> 1)) != 0) return;
+      count += static_cast<std::size_t>(std::popcount(m.commas & before_last));
+      p_ += last;
+    }
   }
 
   bool literal(std::string_view word) {
@@ -218,6 +253,7 @@ class Scanner {
   }
 
   bool number() {
+    const char* const start = p_;
     if (*p_ == '-') ++p_;
     if (p_ == end_ || !is_digit(*p_)) return fail(p_ == end_ ? kEndOfInput : "expected a value");
     if (*p_ == '0') {
@@ -229,10 +265,18 @@ class Scanner {
       ++p_;
       if (!digits()) return false;
     }
+    bool exponent = false;
     if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      exponent = true;
       ++p_;
       if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (!digits()) return false;
+    }
+    // Only an exponent or hundreds of digits can leave the range of a double.
+    if ((exponent || p_ - start > 300) &&
+        overflows_double(std::string_view(start, static_cast<std::size_t>(p_ - start)))) {
+      p_ = start;
+      return fail("number out of range");
     }
     return true;
   }
@@ -315,32 +359,10 @@ class Scanner {
     return unit;
   }
 
-  // One multi-byte UTF-8 sequence: no overlong forms, no surrogates, nothing past U+10FFFF.
   bool utf8() {
-    const auto lead = static_cast<unsigned char>(*p_);
-    int extra = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return fail("invalid UTF-8 in a string");
-    }
-    if (end_ - p_ <= extra) return fail("invalid UTF-8 in a string");
-    for (int i = 1; i <= extra; ++i) {
-      const auto c = static_cast<unsigned char>(p_[i]);
-      if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) {
-        return fail("invalid UTF-8 in a string");
-      }
-    }
-    p_ += extra + 1;
+    const std::size_t length = utf8_sequence(p_, static_cast<std::size_t>(end_ - p_));
+    if (length == 0) return fail("invalid UTF-8 in a string");
+    p_ += length;
     return true;
   }
 

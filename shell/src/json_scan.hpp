@@ -53,6 +53,10 @@ struct Number {
 };
 Number classify_number(std::string_view text);
 
+// Whether a number's magnitude is beyond the largest double; such a number is rejected as a
+// general parser rejects it. Too small a magnitude reads as zero.
+bool overflows_double(std::string_view text);
+
 // The shortest text that reads back as `value`, always marked as floating point: "1.5",
 // "1000.0", "-0.0", "1e300", "1.5e-8".
 std::string format_float(double value);

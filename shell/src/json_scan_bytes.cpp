@@ -1,8 +1,13 @@
-// Byte arrays straight from checked text into the buffer, one element at a time.
+// Byte arrays straight from checked text into the buffer, a block or an element at a time.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "json_scan.hpp"
+#include "json_scan_blocks.hpp"
+#include "json_scan_digits.hpp"
 
 namespace deskview::json_scan {
 namespace {
@@ -58,57 +63,85 @@ Result<std::uint8_t> slow_element(const char*& p, const char* end) {
       p += value.size();
       return static_cast<std::uint8_t>(number.magnitude);
     }
-    if (number.is_integer)
+    if (number.is_integer) {
       return error("invalid value: " + describe(value, kind) + ", expected u8");
+    }
   }
   return error("invalid type: " + describe(value, kind) + ", expected u8");
+}
+
+// A byte's value from the `length` (1 to 3) digits at `p`.
+unsigned digits_value(const char* p, unsigned length) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  const std::uint32_t u = ((bytes ^ 0x30303030u) << (8 * (3 - length))) & 0x00FFFFFFu;
+  return (u & 0xFF) * 100 + ((u >> 8) & 0xFF) * 10 + (u >> 16);
+}
+
+// From the comma at `p`, the elements of whole blocks of digits and commas, up to each block's
+// last comma. Element bounds come from the comma bits, so no element waits on the one before.
+// Stops at the comma before anything else: a longer number, or one above 255.
+const char* decode_blocks(const char* p, const char* end, std::uint8_t* o, std::size_t& n,
+                          std::size_t last_start) {
+  // The last element of a block is read four bytes wide: keep clear of the array's end.
+  while (n <= last_start && end - p >= 68 && *p == ',') {
+    const BlockMasks m = block_masks(p);
+    if (~(m.digits | m.commas) != 0) return p;
+    std::uint64_t commas = m.commas & (m.commas - 1);
+    unsigned at = 0;
+    while (commas != 0) {
+      const auto next = static_cast<unsigned>(std::countr_zero(commas));
+      const unsigned length = next - at - 1;
+      if (length - 1u >= 3u) return p + at;
+      const unsigned value = digits_value(p + at + 1, length);
+      if (value > 255) return p + at;
+      o[n++] = static_cast<std::uint8_t>(value);
+      at = next;
+      commas &= commas - 1;
+    }
+    if (at == 0) return p;
+    p += at;
+  }
+  return p;
 }
 
 }  // namespace
 
 Result<std::vector<std::uint8_t>> decode_bytes(std::string_view array, std::size_t elements) {
-  std::vector<std::uint8_t> out;
-  out.reserve(std::min(elements, kUpFront));
+  // Written through a pointer within the vector's size, which is trimmed to the count at the
+  // end. The element count comes from the checked text and is exact: past the part allocated
+  // up front, the buffer grows once, to the full count. Until then a block runs only while
+  // a block's worth of room is left.
+  constexpr std::size_t kBlockElements = 32;
+  std::vector<std::uint8_t> out(std::min(elements, kUpFront));
+  std::size_t n = 0;
   // The text is checked, so the closing bracket stops every loop below.
-  const char* p = array.data() + 1;
+  const char* p = array.data();
   const char* const end = array.data() + array.size() - 1;
-  while (is_space(*p)) ++p;
-  if (p == end) return out;
+  if (elements == 0) return out;
   for (;;) {
-    if (out.size() == out.capacity()) {
-      out.reserve(
-          std::clamp(out.capacity() * 2, out.size() + 1, std::max(elements, out.size() + 1)));
-    }
-    const char* const start = p;
-    unsigned value = static_cast<unsigned char>(*p - '0');
-    if (value < 10) {
-      ++p;
-      if (value != 0) {
-        for (unsigned digit; p - start < 3 && (digit = static_cast<unsigned char>(*p - '0')) < 10;
-             ++p) {
-          value = value * 10 + digit;
-        }
-      }
-      const char next = *p;
-      if (value > 255 || static_cast<unsigned char>(next - '0') < 10 || next == '.' ||
-          next == 'e' || next == 'E') {
-        p = start;
-        value = 256;
-      }
-    } else {
-      value = 256;
-    }
-    if (value > 255) {
-      auto slow = slow_element(p, end);
-      if (!slow) return std::move(slow).take_error();
-      value = slow.value();
-    }
-    out.push_back(static_cast<std::uint8_t>(value));
-    while (is_space(*p)) ++p;
-    if (*p != ',') return out;
+    if (out.size() < elements && out.size() - n < kBlockElements) out.resize(elements);
+    const bool all_room = out.size() == elements;
+    p = decode_blocks(p, end, out.data(), n, all_room ? SIZE_MAX : out.size() - kBlockElements);
+    // One element: "7," at once, anything else (spaces, the last one, a failure) in full.
     ++p;
     while (is_space(*p)) ++p;
+    if (end - p >= 3) {
+      const ShortInt e = short_int(p);
+      if (e.length - 1u < 3u && e.value <= 255 && p[e.length] == ',') {
+        out[n++] = static_cast<std::uint8_t>(e.value);
+        p += e.length;
+        continue;
+      }
+    }
+    auto element = slow_element(p, end);
+    if (!element) return std::move(element).take_error();
+    out[n++] = element.value();
+    while (is_space(*p)) ++p;
+    if (*p != ',') break;
   }
+  out.resize(n);
+  return out;
 }
 
 }  // namespace deskview::json_scan

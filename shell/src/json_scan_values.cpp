@@ -1,4 +1,5 @@
 // Reading single values out of text that the scanner has already checked.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -106,6 +107,30 @@ Number classify_number(std::string_view text) {
   return number;
 }
 
+bool overflows_double(std::string_view text) {
+  double ignored;
+  if (std::from_chars(text.data(), text.data() + text.size(), ignored).ec == std::errc()) {
+    return false;
+  }
+  // Out of range either way: the decimal exponent of the first significant digit tells too
+  // large from too small.
+  const std::size_t mantissa_end = std::min(text.find_first_of("eE"), text.size());
+  const std::size_t first = text.find_first_of("123456789");
+  if (first >= mantissa_end) return false;
+  const std::size_t point = text.find('.');
+  const long long lead = point == std::string_view::npos || first < point
+                             ? static_cast<long long>(std::min(point, mantissa_end) - first)
+                             : -static_cast<long long>(first - point - 1);
+  long long exponent = 0;
+  for (std::size_t j = mantissa_end + 1; j < text.size(); ++j) {
+    if (text[j] >= '0' && text[j] <= '9') {
+      exponent = std::min<long long>(exponent * 10 + (text[j] - '0'), 1'000'000'000);
+    }
+  }
+  if (mantissa_end + 1 < text.size() && text[mantissa_end + 1] == '-') exponent = -exponent;
+  return lead + exponent > 0;
+}
+
 std::string format_float(double value) {
   char buffer[64];
   const double size = std::fabs(value);
@@ -143,11 +168,11 @@ std::string describe(std::string_view value, Kind kind) {
         return "integer `" + std::string(minus ? "-" : "") + std::to_string(number.magnitude) + "`";
       }
       double parsed = 0;
-      const auto result = std::from_chars(value.data(), value.data() + value.size(), parsed);
-      // Beyond the range of a double, the number is named as it was written.
-      const std::string shown =
-          result.ec == std::errc() ? format_float(parsed) : std::string(value);
-      return "floating point `" + shown + "`";
+      // Checked text is never too large for a double; too small reads as zero.
+      if (std::from_chars(value.data(), value.data() + value.size(), parsed).ec != std::errc()) {
+        parsed = value[0] == '-' ? -0.0 : 0.0;
+      }
+      return "floating point `" + format_float(parsed) + "`";
     }
     case Kind::string:
       return "string " + Json(unescape(value.substr(1, value.size() - 2)))

@@ -213,7 +213,8 @@ TEST_F(Dispatch, CommandErrorsReachThePageUnchanged) {
 }
 
 TEST_F(Dispatch, ListingTravelsAsObjectsWithEscapedNames) {
-  const std::string odd = "q\"b\\s</script>\x01\n.txt";
+  // A name holds anything but "/" and NUL.
+  const std::string odd = "q\"b\\s<script>\x01\n\u2028.txt";
   std::ofstream(dir_ / odd) << "abc";
   fs::create_directory(dir_ / "Zdir");
   const Outcome out = dispatch("read_dir", Json{{"path", dir_.string()}}.dump());

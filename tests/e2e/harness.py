@@ -127,7 +127,7 @@ class Program:
         self.env = dict(os.environ)
         self.env.update({"XDG_DATA_HOME": str(self.home / "data"), "XDG_CACHE_HOME": str(self.home / "cache"),
                          "XDG_CONFIG_HOME": str(self.home / "config"), "LC_ALL": "C.UTF-8",
-                         "NO_AT_BRIDGE": "1"})
+                         "NO_AT_BRIDGE": "1", "WEBKIT_DISABLE_DMABUF_RENDERER": "1"})
         self.env.update(env or {})
         self.process = None
         self.stderr_path = self.home / "stderr.txt"

@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+
+#include "cpp_literal.hpp"
 
 #include <stb/stb_image.h>
 
@@ -18,14 +21,15 @@ void emit_icon(std::ostream& out, const std::filesystem::path& png) {
   for (std::size_t i = 3; i < size; i += 4)
     if (pixels.get()[i] != 255) throw std::runtime_error(png.string() + " must be opaque");
 
+  // A string literal compiles far faster than an initializer list of 262,144 numbers; the
+  // array keeps one byte more for the literal's terminating NUL.
   out << "extern const std::uint32_t window_icon_width = " << width << ";\n"
       << "extern const std::uint32_t window_icon_height = " << height << ";\n"
-      << "extern const std::uint8_t window_icon_rgba[" << size << "] = {";
-  for (std::size_t i = 0; i < size; ++i) {
-    if (i % 32 == 0) out << "\n";
-    out << static_cast<unsigned>(pixels.get()[i]) << ",";
-  }
-  out << "\n};\n";
+      << "extern const std::uint8_t window_icon_rgba[" << size + 1 << "] =";
+  const std::string_view bytes(reinterpret_cast<const char*>(pixels.get()), size);
+  for (std::size_t row = 0; row < size; row += 1024)
+    out << "\n    " << string_literal(bytes.substr(row, 1024));
+  out << ";\n";
 }
 
 }  // namespace gen

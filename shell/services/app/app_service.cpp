@@ -1,11 +1,42 @@
-// "app": what the application says about itself.
+// "app": what the application says about itself, and page listeners of application events.
+
+#include <cstdint>
+#include <map>
 
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
+#include "services/call_args.hpp"
 #include "shell_version.hpp"
 
 namespace deskview::services {
 namespace {
+
+// Application-level events are raised by the platform (a back button, a resume); this desktop
+// raises none yet, so listeners are kept for the day it does.
+class AppListeners {
+ public:
+  std::uint64_t add(std::string webview, std::string event, std::uint64_t handler) {
+    const std::uint64_t id = next_++;
+    listeners_.emplace(id, Listener{std::move(webview), std::move(event), handler});
+    return id;
+  }
+  bool remove(std::string_view webview, std::string_view event, std::uint64_t id) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end() || it->second.webview != webview || it->second.event != event)
+      return false;
+    listeners_.erase(it);
+    return true;
+  }
+
+ private:
+  struct Listener {
+    std::string webview;
+    std::string event;
+    std::uint64_t handler;
+  };
+  std::map<std::uint64_t, Listener> listeners_;
+  std::uint64_t next_ = 1;
+};
 
 class AppService : public Plugin {
  public:
@@ -20,8 +51,37 @@ class AppService : public Plugin {
     if (command == "runtime_version") return answer.resolve(std::string(shell_version)), true;
     // Not packaged: a build run from its build folder has no bundle type.
     if (command == "bundle_type") return answer.resolve(nullptr), true;
+    if (command == "register_listener") return settle(answer, register_listener(call)), true;
+    if (command == "remove_listener") return settle(answer, remove_listener(call)), true;
     return false;
   }
+
+ private:
+  Answer register_listener(const Invoke& call) {
+    auto args = CallArgs::of(call, "register_listener");
+    if (!args) return std::move(args).take_error();
+    auto event = args.value().string("event");
+    if (!event) return std::move(event).take_error();
+    if (event.value().empty()) return args.value().invalid("event", "the event name is empty");
+    auto handler = args.value().id("handler");
+    if (!handler) return std::move(handler).take_error();
+    return listeners_.add(call.webview_label(), std::move(event).value(), handler.value());
+  }
+
+  Answer remove_listener(const Invoke& call) {
+    auto args = CallArgs::of(call, "remove_listener");
+    if (!args) return std::move(args).take_error();
+    auto event = args.value().string("event");
+    if (!event) return std::move(event).take_error();
+    auto id = args.value().id("id");
+    if (!id) return std::move(id).take_error();
+    if (!listeners_.remove(call.webview_label(), event.value(), id.value()))
+      return error("no listener " + std::to_string(id.value()) + " for the event " +
+                   event.value());
+    return Json(nullptr);
+  }
+
+  AppListeners listeners_;
 };
 
 }  // namespace

@@ -162,7 +162,10 @@ Result<void> GtkAppCore::create_window(const WindowProfile& profile) {
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   apply_profile(window, profile);
   apply_icon(window, context_.default_window_icon);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // A box around the view leaves room for a menu bar above it.
+  GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(content_box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), content_box);
 
   auto webview = std::make_shared<GtkWebview>(profile.label, window, view, events);
   webviews_.push_back(webview);

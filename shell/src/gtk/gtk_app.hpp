@@ -36,6 +36,8 @@ class GtkAppCore : public detail::AppCore {
 
   Bridge& bridge() { return *bridge_; }
   GtkWebview* find(WebKitWebView* view) const;
+  // Every web view made so far, in order; a closed one is no longer alive().
+  const std::vector<std::shared_ptr<GtkWebview>>& all_webviews() const { return webviews_; }
 
  private:
   Result<WebKitWebContext*> web_context();

@@ -2,7 +2,6 @@
 desktop's default handler, other links stay with the page, a notification reaches a
 notification server, a file is shown in the file manager, and refused commands say why."""
 import importlib.util
-import os
 import pathlib
 import subprocess
 import tempfile
@@ -107,4 +106,4 @@ def run(program, artifacts):
                 check_equal(second["url"], "http://localhost:3000/second.html", "same-window link")
                 check_equal(len(opened.read_text().splitlines()), 2, "addresses opened in total")
                 check_equal(app.close(), 0, "exit code")
-                check("Watch error" not in app.stderr(), "unexpected output: " + app.stderr())
+                check("CRITICAL" not in app.stderr(), "GTK or GLib complained: " + app.stderr())

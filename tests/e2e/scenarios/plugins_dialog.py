@@ -5,7 +5,7 @@ import json
 import subprocess
 import tempfile
 
-from harness import HERE, PageServer, Program, check_equal
+from harness import HERE, PageServer, Program, check, check_equal
 
 
 def load_bus_module():
@@ -43,3 +43,4 @@ def run(program, artifacts):
                 press(title, key, app, screenshot=f"plugins-dialog-{step}" if step == "message" else None)
                 check_equal(page.wait_step(step), {"step": step, "ok": True, "value": answer}, step)
             check_equal(app.close(), 0, "exit code")
+            check("CRITICAL" not in app.stderr(), "GTK or GLib complained: " + app.stderr())

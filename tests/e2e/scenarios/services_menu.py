@@ -45,6 +45,7 @@ def run(program, artifacts):
         xdotool("sleep", "0.5", "mousemove", "--window", window, "45", str(bar + 14), "click", "1")
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the clicked item")
+        check_equal(event["text"], "Said Hello", "the item's text after menu|set_text")
 
         with page.condition:
             page.reports.clear()
@@ -52,3 +53,4 @@ def run(program, artifacts):
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the item's accelerator")
         check_equal(app.close(), 0, "exit code")
+        check("CRITICAL" not in app.stderr(), "GTK complained: " + app.stderr())

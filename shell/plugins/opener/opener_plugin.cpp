@@ -1,0 +1,75 @@
+// "opener": hands web, mail and phone addresses to the desktop, and shows files in the file
+// manager. With link handling on, its page script sends new-window links the same way.
+
+#include <sys/stat.h>
+
+#include "deskview/plugins.hpp"
+#include "plugins/opener/system_open.hpp"
+#include "plugins/opener/url_scope.hpp"
+#include "services/call_args.hpp"
+
+namespace deskview::embedded {
+extern const std::string_view link_click_js;
+}
+
+namespace deskview::plugins {
+namespace {
+
+using services::CallArgs;
+
+class OpenerPlugin : public Plugin {
+ public:
+  explicit OpenerPlugin(bool open_links) : open_links_(open_links) {}
+
+  std::string_view name() const override { return "opener"; }
+  std::string page_script() const override {
+    return open_links_ ? std::string(embedded::link_click_js) : std::string();
+  }
+
+  bool handle(std::string_view command, Invoke& call, const acl::CallScopes& scopes) override {
+    if (command == "open_url") return open_url(call, scopes), true;
+    if (command == "reveal_item_in_dir") return reveal_item_in_dir(call), true;
+    return false;
+  }
+
+ private:
+  static void open_url(Invoke& call, const acl::CallScopes& scopes) {
+    const Responder& answer = call.responder();
+    auto args = CallArgs::of(call, "open_url");
+    if (!args) return answer.reject_message(args.error());
+    auto url = args.value().string("url");
+    if (!url) return answer.reject_message(url.error());
+    auto with = args.value().optional_string("with");
+    if (!with) return answer.reject_message(with.error());
+    // No scope item names a program: addresses go to the default handler or nowhere.
+    if (with.value())
+      return answer.reject_message("Not allowed to open url " + url.value() + " with " +
+                                   *with.value());
+    if (auto allowed = check_url(url.value(), scopes); !allowed)
+      return answer.reject_message(allowed.error());
+    system_open::open_url(call.app(), std::move(url).value(), answer);
+  }
+
+  static void reveal_item_in_dir(Invoke& call) {
+    const Responder& answer = call.responder();
+    auto args = CallArgs::of(call, "reveal_item_in_dir");
+    if (!args) return answer.reject_message(args.error());
+    auto path = args.value().string("path");
+    if (!path) return answer.reject_message(path.error());
+    struct stat info;
+    if (path.value().empty() || path.value().front() != '/' ||
+        path.value().find('\0') != std::string::npos || ::lstat(path.value().c_str(), &info) != 0)
+      return answer.reject_message("no item to reveal at " + path.value());
+    system_open::reveal(call.app(), std::move(path).value(), answer);
+  }
+
+  bool open_links_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> OpenerBuilder::build() const {
+  return std::make_unique<OpenerPlugin>(open_links_);
+}
+
+}  // namespace deskview::plugins

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "deskview/invoke.hpp"
+#include "deskview/json.hpp"
+#include "deskview/result.hpp"
+
+namespace deskview::services {
+
+// Reads the arguments of a built-in service's call: a JSON object whose members are checked
+// one by one. Failures name the key and the command:
+// "invalid args `{key}` for command `{command}`: {reason}".
+class CallArgs {
+ public:
+  // An error when the call carried bytes or anything but a JSON object (null counts as {}).
+  // `skipped`: a top-level key left out of the tree, for a large member read otherwise.
+  static Result<CallArgs> of(const Invoke& call, std::string_view command,
+                             std::string_view skipped = {});
+  CallArgs(const Json& object, std::string_view command) : args_(&object), command_(command) {}
+
+  bool has(std::string_view key) const;
+  Result<std::string> string(std::string_view key) const;
+  Result<std::optional<std::string>> optional_string(std::string_view key) const;
+  Result<bool> boolean(std::string_view key) const;
+  Result<double> number(std::string_view key) const;
+  // A whole number from 0 to 2^32 - 1.
+  Result<std::uint32_t> id(std::string_view key) const;
+  // The member itself, or an error when it is missing.
+  Result<const Json*> value(std::string_view key) const;
+
+  Error invalid(std::string_view key, std::string_view reason) const;
+
+ private:
+  const Json* find(std::string_view key) const;
+
+  std::shared_ptr<const Json> owned_;
+  const Json* args_;
+  std::string command_;
+};
+
+// The JSON type name used in error texts: "a string", "a number", ...
+std::string describe_json(const Json& value);
+
+// What a command answers: any value that converts to JSON, or an error.
+class Answer : public Result<Json> {
+ public:
+  template <class T>
+    requires(!std::is_same_v<std::decay_t<T>, Error> && std::is_constructible_v<Json, T>)
+  Answer(T&& value) : Result<Json>(Json(std::forward<T>(value))) {}
+  Answer(Error failure) : Result<Json>(std::move(failure)) {}
+};
+
+// Answers `call` with `result`: the value when it holds one, its error text otherwise.
+inline void settle(const Responder& answer, const Result<Json>& result) {
+  if (result)
+    answer.resolve(result.value());
+  else
+    answer.reject_message(result.error());
+}
+
+}  // namespace deskview::services

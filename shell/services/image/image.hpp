@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "deskview/result.hpp"
+#include "resources.hpp"
+
+namespace deskview::services {
+
+// An image a page holds by id: RGBA pixels, 8 bits a channel, rows top to bottom.
+class Image : public Resource {
+ public:
+  // An error unless both sides are at least 1 and `rgba` holds exactly width x height x 4 bytes.
+  static Result<std::shared_ptr<Image>> from_rgba(std::vector<std::uint8_t> rgba,
+                                                  std::uint32_t width, std::uint32_t height);
+
+  std::span<const std::uint8_t> rgba() const { return rgba_; }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+
+ private:
+  Image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height)
+      : rgba_(std::move(rgba)), width_(width), height_(height) {}
+
+  std::vector<std::uint8_t> rgba_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+};
+
+enum class ImageFormat { png, jpeg };
+
+// The format that the leading bytes announce; nothing for anything but PNG and JPEG.
+std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> bytes);
+
+// Turns encoded bytes of a known format into pixels; the desktop back end provides it.
+using ImageDecoder = Result<std::shared_ptr<Image>> (*)(std::span<const std::uint8_t> bytes,
+                                                        ImageFormat format);
+
+// Decodes PNG or JPEG bytes; an error that says why for anything else.
+Result<std::shared_ptr<Image>> decode_image(std::span<const std::uint8_t> bytes,
+                                            ImageDecoder decoder);
+
+}  // namespace deskview::services

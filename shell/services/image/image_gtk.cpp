@@ -1,0 +1,51 @@
+// Decoding through GdkPixbuf, which carries the PNG and JPEG loaders.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "gtk/gobject_ptr.hpp"
+#include "services/builtin.hpp"
+#include "services/image/image_service.hpp"
+
+namespace deskview::services {
+namespace {
+
+std::string take_message(GError* failure) {
+  std::string text = failure ? failure->message : "unknown error";
+  if (failure) g_error_free(failure);
+  return text;
+}
+
+Result<std::shared_ptr<Image>> decode_with_pixbuf(std::span<const std::uint8_t> bytes,
+                                                  ImageFormat format) {
+  GError* failure = nullptr;
+  gtk::GObjectPtr<GdkPixbufLoader> loader(
+      gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", &failure));
+  if (!loader) return error("no image decoder is available: " + take_message(failure));
+  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &failure);
+  // Closing is needed even after a failed write, and reports truncated data.
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &failure : nullptr);
+  if (!written || !closed) return error("the image could not be decoded: " + take_message(failure));
+  GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  if (!decoded) return error("the image could not be decoded: no picture in the data");
+
+  gtk::GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_get_has_alpha(decoded)
+                                      ? GDK_PIXBUF(g_object_ref(decoded))
+                                      : gdk_pixbuf_add_alpha(decoded, FALSE, 0, 0, 0));
+  const int width = gdk_pixbuf_get_width(rgba.get());
+  const int height = gdk_pixbuf_get_height(rgba.get());
+  const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+  const guint8* pixels = gdk_pixbuf_read_pixels(rgba.get());
+  // Rows may be padded; the image keeps them tight.
+  std::vector<std::uint8_t> tight(static_cast<std::size_t>(width) * height * 4);
+  for (int row = 0; row < height; ++row)
+    std::copy_n(pixels + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4,
+                tight.begin() + static_cast<std::ptrdiff_t>(row) * width * 4);
+  return Image::from_rgba(std::move(tight), static_cast<std::uint32_t>(width),
+                          static_cast<std::uint32_t>(height));
+}
+
+}  // namespace
+
+std::unique_ptr<Plugin> image_service() { return make_image_service(&decode_with_pixbuf); }
+
+}  // namespace deskview::services

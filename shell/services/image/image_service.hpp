@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "deskview/plugin.hpp"
+#include "resources.hpp"
+#include "services/call_args.hpp"
+#include "services/image/image.hpp"
+
+namespace deskview::services {
+
+// The "image" service over a decoder of encoded images.
+std::unique_ptr<Plugin> make_image_service(ImageDecoder decoder);
+
+// The image that the argument "rid" names.
+Result<std::shared_ptr<Image>> find_image(const CallArgs& args, const ResourceTable& table);
+
+}  // namespace deskview::services

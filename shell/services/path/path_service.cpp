@@ -1,0 +1,169 @@
+// "path": the base directories and lexical path operations.
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "base_dirs.hpp"
+#include "deskview/context.hpp"
+#include "services/builtin.hpp"
+#include "services/call_args.hpp"
+#include "services/path/path_rules.hpp"
+
+namespace deskview::services {
+namespace {
+
+struct NamedDirectory {
+  std::string_view name;
+  BaseDirectory directory;
+};
+
+// A page names a directory by this name or by its number here, counted from 1.
+constexpr std::array<NamedDirectory, 24> directories{{
+    {"audio", BaseDirectory::audio},
+    {"cache", BaseDirectory::cache},
+    {"config", BaseDirectory::config},
+    {"data", BaseDirectory::data},
+    {"localData", BaseDirectory::local_data},
+    {"document", BaseDirectory::document},
+    {"download", BaseDirectory::download},
+    {"picture", BaseDirectory::picture},
+    {"public", BaseDirectory::public_share},
+    {"video", BaseDirectory::video},
+    {"resource", BaseDirectory::resource},
+    {"temp", BaseDirectory::temp},
+    {"appConfig", BaseDirectory::app_config},
+    {"appData", BaseDirectory::app_data},
+    {"appLocalData", BaseDirectory::app_local_data},
+    {"appCache", BaseDirectory::app_cache},
+    {"appLog", BaseDirectory::app_log},
+    {"desktop", BaseDirectory::desktop},
+    {"executable", BaseDirectory::executable},
+    {"font", BaseDirectory::font},
+    {"home", BaseDirectory::home},
+    {"runtime", BaseDirectory::runtime},
+    {"template", BaseDirectory::template_dir},
+    {"log", BaseDirectory::log},
+}};
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+Result<const NamedDirectory*> directory_arg(const CallArgs& args) {
+  auto value = args.value("directory");
+  if (!value) return std::move(value).take_error();
+  const Json& v = *value.value();
+  if (v.is_string()) {
+    for (const auto& entry : directories)
+      if (same_name(entry.name, v.get_ref<const std::string&>())) return &entry;
+    return args.invalid("directory", "unknown directory \"" + v.get<std::string>() + "\"");
+  }
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() >= 1 &&
+      v.get<std::uint64_t>() <= directories.size())
+    return &directories[v.get<std::uint64_t>() - 1];
+  return args.invalid("directory", "expected a directory name or a number from 1 to " +
+                                       std::to_string(directories.size()) + ", got " +
+                                       describe_json(v));
+}
+
+Result<std::string> checked_path(const CallArgs& args, std::string_view key) {
+  auto path = args.string(key);
+  if (!path) return path;
+  if (auto ok = path_rules::check(path.value()); !ok) return args.invalid(key, ok.error());
+  return path;
+}
+
+Result<std::vector<std::string>> checked_paths(const CallArgs& args, std::string_view key) {
+  auto value = args.value(key);
+  if (!value) return std::move(value).take_error();
+  if (!value.value()->is_array())
+    return args.invalid(key, "expected an array of strings, got " + describe_json(*value.value()));
+  std::vector<std::string> parts;
+  for (const Json& part : *value.value()) {
+    if (!part.is_string())
+      return args.invalid(key, "expected an array of strings, found " + describe_json(part));
+    if (auto ok = path_rules::check(part.get_ref<const std::string&>()); !ok)
+      return args.invalid(key, ok.error());
+    parts.push_back(part.get<std::string>());
+  }
+  return parts;
+}
+
+Answer resolve_directory(const CallArgs& args, const AppContext& context) {
+  auto named = directory_arg(args);
+  if (!named) return std::move(named).take_error();
+  std::string relative;
+  if (args.has("path")) {
+    auto path = checked_path(args, "path");
+    if (!path) return std::move(path).take_error();
+    if (path_rules::is_absolute(path.value()))
+      return args.invalid("path", "expected a path relative to the directory");
+    relative = path_rules::normalize(path.value());
+    if (relative == ".." || relative.starts_with("../"))
+      return args.invalid("path", "the path leads out of the directory");
+  }
+  auto folder = resolve_base_directory(named.value()->directory, context.config.identifier);
+  if (!folder)
+    return error("the " + std::string(named.value()->name) +
+                 " directory is not available on this system");
+  if (relative.empty() || relative == "." || relative == "./") return *folder;
+  return path_rules::join({*folder, relative});
+}
+
+std::string current_folder() {
+  std::error_code failed;
+  auto cwd = std::filesystem::current_path(failed);
+  return failed ? std::string("/") : cwd.string();
+}
+
+Answer run(std::string_view command, const CallArgs& args, const AppContext& context) {
+  if (command == "resolve_directory") return resolve_directory(args, context);
+  if (command == "resolve" || command == "join") {
+    auto parts = checked_paths(args, "paths");
+    if (!parts) return std::move(parts).take_error();
+    return command == "join" ? path_rules::join(parts.value())
+                             : path_rules::resolve(parts.value(), current_folder());
+  }
+  auto path = checked_path(args, "path");
+  if (!path) return std::move(path).take_error();
+  const std::string& p = path.value();
+  auto text = [](Result<std::string> r) -> Answer {
+    if (!r) return std::move(r).take_error();
+    return Json(std::move(r).value());
+  };
+  if (command == "normalize") return path_rules::normalize(p);
+  if (command == "is_absolute") return path_rules::is_absolute(p);
+  if (command == "dirname") return text(path_rules::dirname(p));
+  if (command == "extname") return text(path_rules::extname(p));
+  auto suffix = args.optional_string("ext");
+  if (!suffix) return std::move(suffix).take_error();
+  return text(path_rules::basename(p, suffix.value().value_or("")));
+}
+
+class PathService : public Plugin {
+ public:
+  std::string_view name() const override { return "path"; }
+
+  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
+    static constexpr std::array<std::string_view, 8> commands = {
+        "resolve_directory", "resolve", "normalize", "join",
+        "dirname",           "extname", "basename",  "is_absolute"};
+    if (std::find(commands.begin(), commands.end(), command) == commands.end()) return false;
+    auto args = CallArgs::of(call, command);
+    if (!args) return call.responder().reject_message(args.error()), true;
+    settle(call.responder(), run(command, args.value(), call.app().context()));
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> path_service() { return std::make_unique<PathService>(); }
+
+}  // namespace deskview::services
