@@ -271,3 +271,258 @@ export const fs = {
 // plugin itself answers "haptic feedback is not available on this device".
 
 // --- services ---
+
+// Each service command is also reachable as invoke('plugin:<service>|<command>', args). Sizes
+// and positions are physical pixels: logical ones times the window's scale factor. Commands
+// that name a window or web view take {label} and use the calling one without it; an unknown
+// label rejects with 'window "<label>" not found' / 'webview "<label>" not found'. Bad
+// arguments reject with "invalid args `<key>` for command `<command>`: <reason>".
+
+/**
+ * What the application says about itself.
+ */
+export const app = {
+  /** @returns {Promise<string>} "VESKA" */
+  name: () => invoke('plugin:app|name'),
+  /** @returns {Promise<string>} "0.1.0" */
+  version: () => invoke('plugin:app|version'),
+  /** @returns {Promise<string>} the application identifier, "ai.veska.desktop.app" */
+  identifier: () => invoke('plugin:app|identifier'),
+  /** @returns {Promise<string>} the version of the deskview shell */
+  runtimeVersion: () => invoke('plugin:app|runtime_version'),
+  /** @returns {Promise<null>} null: this build is not packaged */
+  bundleType: () => invoke('plugin:app|bundle_type'),
+  /**
+   * Registers a page callback for an application-level event. This desktop raises none yet;
+   * the listener is kept until it is removed.
+   * @param {{event: string, handler: number}} args handler: a callback id from
+   *   window.__deskview_ipc.callbacks.add
+   * @returns {Promise<number>} the listener id
+   */
+  registerListener: (args) => invoke('plugin:app|register_listener', args),
+  /**
+   * @param {{event: string, id: number}} args
+   * @returns {Promise<null>} rejects "no listener <id> for the event <event>" for an unknown one
+   */
+  removeListener: (args) => invoke('plugin:app|remove_listener', args),
+};
+
+/**
+ * @typedef {{width: number, height: number}} PhysicalSize
+ * @typedef {{x: number, y: number}} PhysicalPosition
+ * @typedef {{name: string|null, size: PhysicalSize, position: PhysicalPosition,
+ *            scaleFactor: number, workArea: {position: PhysicalPosition, size: PhysicalSize}}} Monitor
+ *   name: the monitor's model as the desktop reports it (null when unknown)
+ */
+
+/**
+ * The application's windows and the monitors; read-only, apart from maximizing.
+ * Every command takes an optional {label}.
+ */
+export const appWindow = {
+  /** @returns {Promise<string>} */
+  title: (args = {}) => invoke('plugin:window|title', args),
+  /** @returns {Promise<string[]>} the labels of the open windows */
+  getAllWindows: () => invoke('plugin:window|get_all_windows'),
+  /** @returns {Promise<number>} */
+  scaleFactor: (args = {}) => invoke('plugin:window|scale_factor', args),
+  /** @returns {Promise<PhysicalSize>} the client area, without the frame */
+  innerSize: (args = {}) => invoke('plugin:window|inner_size', args),
+  /** @returns {Promise<PhysicalSize>} the window with its frame */
+  outerSize: (args = {}) => invoke('plugin:window|outer_size', args),
+  /** @returns {Promise<PhysicalPosition>} the client area's top left corner on the screen */
+  innerPosition: (args = {}) => invoke('plugin:window|inner_position', args),
+  /** @returns {Promise<PhysicalPosition>} the frame's top left corner on the screen */
+  outerPosition: (args = {}) => invoke('plugin:window|outer_position', args),
+  // Each answers a boolean: is_fullscreen, is_minimized, is_maximized, is_focused,
+  // is_decorated, is_resizable, is_maximizable (= resizable), is_minimizable, is_closable,
+  // is_visible, is_enabled, is_always_on_top.
+  /** @returns {Promise<boolean>} */
+  isMaximized: (args = {}) => invoke('plugin:window|is_maximized', args),
+  /** @returns {Promise<Monitor|null>} the monitor that holds the window */
+  currentMonitor: (args = {}) => invoke('plugin:window|current_monitor', args),
+  /** @returns {Promise<Monitor|null>} */
+  primaryMonitor: () => invoke('plugin:window|primary_monitor'),
+  /** @returns {Promise<Monitor[]>} */
+  availableMonitors: () => invoke('plugin:window|available_monitors'),
+  /**
+   * @param {{x: number, y: number}} args a point of the screen, physical pixels
+   * @returns {Promise<Monitor|null>} null when no monitor holds the point
+   */
+  monitorFromPoint: (args) => invoke('plugin:window|monitor_from_point', args),
+  /** @returns {Promise<PhysicalPosition>} the pointer on the screen */
+  cursorPosition: (args = {}) => invoke('plugin:window|cursor_position', args),
+  /** @returns {Promise<'light'|'dark'>} from the desktop's GTK setting and theme name */
+  theme: (args = {}) => invoke('plugin:window|theme', args),
+  /**
+   * Maximizes the window, or restores it when it is maximized; does nothing to a window that
+   * cannot be resized. The window manager applies it a moment later.
+   * @returns {Promise<null>}
+   */
+  toggleMaximize: (args = {}) => invoke('plugin:window|internal_toggle_maximize', args),
+};
+
+/**
+ * The web views. Commands that name one take an optional {label}.
+ */
+export const webview = {
+  /** @returns {Promise<{label: string, windowLabel: string}[]>} */
+  getAllWebviews: () => invoke('plugin:webview|get_all_webviews'),
+  /** @returns {Promise<PhysicalPosition>} inside its window's client area (below a menu bar) */
+  position: (args = {}) => invoke('plugin:webview|webview_position', args),
+  /** @returns {Promise<PhysicalSize>} */
+  size: (args = {}) => invoke('plugin:webview|webview_size', args),
+  /** Opens the web inspector, or closes it. @returns {Promise<null>} */
+  toggleDevtools: (args = {}) => invoke('plugin:webview|internal_toggle_devtools', args),
+};
+
+/**
+ * Base directories and path operations on "/" paths. The operations are lexical: nothing is
+ * read from disk and ".." removes the part before it. A path with a NUL byte is refused.
+ */
+export const path = {
+  /**
+   * @param {{directory: string|number, path?: string}} args directory by name (any letter
+   *   case) or number: audio 1, cache 2, config 3, data 4, localData 5, document 6,
+   *   download 7, picture 8, public 9, video 10, resource 11, temp 12, appConfig 13,
+   *   appData 14, appLocalData 15, appCache 16, appLog 17, desktop 18, executable 19, font 20,
+   *   home 21, runtime 22, template 23, log 24. The app* folders are the system folder joined
+   *   with the identifier. path: relative, normalized, and not leading out of the directory.
+   * @returns {Promise<string>} rejects "the <name> directory is not available on this system"
+   *   when the system has none (runtime without XDG_RUNTIME_DIR)
+   */
+  resolveDirectory: (args) => invoke('plugin:path|resolve_directory', args),
+  /**
+   * @param {{paths: string[]}} args read from the right until one is absolute; the current
+   *   folder goes in front when none is
+   * @returns {Promise<string>} absolute, normalized, no trailing "/" except for "/"
+   */
+  resolve: (args) => invoke('plugin:path|resolve', args),
+  /** @param {{path: string}} args @returns {Promise<string>} "a//b/../c/" -> "a/c/", "" -> "." */
+  normalize: (args) => invoke('plugin:path|normalize', args),
+  /** @param {{paths: string[]}} args empty parts skipped @returns {Promise<string>} normalized */
+  join: (args) => invoke('plugin:path|join', args),
+  /** @param {{path: string}} args @returns {Promise<string>} "/a/b/" -> "/a", "a" -> "." */
+  dirname: (args) => invoke('plugin:path|dirname', args),
+  /**
+   * @param {{path: string}} args
+   * @returns {Promise<string>} with the dot: "a.tar.gz" -> ".gz"; "" for ".bashrc" or "a"
+   */
+  extname: (args) => invoke('plugin:path|extname', args),
+  /**
+   * @param {{path: string, ext?: string}} args ext: removed from the end unless it is the
+   *   whole name
+   * @returns {Promise<string>} rejects for "" and "/", which have no final component
+   */
+  basename: (args) => invoke('plugin:path|basename', args),
+  /** @param {{path: string}} args @returns {Promise<boolean>} */
+  isAbsolute: (args) => invoke('plugin:path|is_absolute', args),
+};
+
+/**
+ * Images held by the shell under a resource id (for menu icons); release with
+ * resources.close. Pixels are RGBA, 8 bits a channel, rows top to bottom.
+ */
+export const image = {
+  /**
+   * @param {{rgba: Uint8Array|number[], width: number, height: number}} args exactly
+   *   width x height x 4 bytes
+   * @returns {Promise<number>} the resource id
+   */
+  new: (args) => invoke('plugin:image|new', args),
+  /** @param {{bytes: Uint8Array|number[]}} args PNG or JPEG data @returns {Promise<number>} */
+  fromBytes: (args) => invoke('plugin:image|from_bytes', args),
+  /** @param {{path: string}} args a PNG or JPEG file @returns {Promise<number>} */
+  fromPath: (args) => invoke('plugin:image|from_path', args),
+  /** @param {{rid: number}} args @returns {Promise<number[]>} */
+  rgba: (args) => invoke('plugin:image|rgba', args),
+  /** @param {{rid: number}} args @returns {Promise<PhysicalSize>} */
+  size: (args) => invoke('plugin:image|size', args),
+};
+
+/**
+ * Anything held by a resource id: images, menus and menu items, open files.
+ */
+export const resources = {
+  /**
+   * @param {{rid: number}} args
+   * @returns {Promise<null>} rejects "no resource with the id <rid>" for an unknown id
+   */
+  close: (args) => invoke('plugin:resources|close', args),
+};
+
+/**
+ * Menus: a window's menu bar and pop-up menus, built from nodes the shell holds by resource id.
+ * When the user activates an item (not a Predefined one), every page listening receives the
+ * event "menu-event" with the item's id as payload: listen('menu-event', ...).
+ *
+ * @typedef {'Menu'|'Submenu'|'MenuItem'|'Check'|'Icon'|'Predefined'} MenuKind
+ * @typedef {{rid: number, id: string, kind: MenuKind}} MenuNode id: the page's own, or
+ *   the resource id as text
+ * @typedef {{id?: string, text?: string, enabled?: boolean, checked?: boolean,
+ *   accelerator?: string|null, icon?: number|null, item?: string, items?: number[]}} MenuOptions
+ *   checked: Check items; accelerator: MenuItem, Check and Icon items, e.g. "Ctrl+S",
+ *   "CmdOrCtrl+Shift+Z", "Alt+F4"; icon: an image's resource id; item (Predefined, required):
+ *   "Separator", "Undo", "Redo", "Cut", "Copy", "Paste", "SelectAll", "Minimize", "Maximize",
+ *   "Fullscreen", "CloseWindow", "Quit" (the shell performs them); items: resource ids of
+ *   the nodes a Menu or Submenu holds
+ */
+export const menu = {
+  /** @param {{kind: MenuKind, options?: MenuOptions}} args @returns {Promise<MenuNode>} */
+  new: (args) => invoke('plugin:menu|new', args),
+  /**
+   * A menu bar with File, Edit, View and Window submenus of Predefined items.
+   * @returns {Promise<MenuNode>}
+   */
+  createDefault: () => invoke('plugin:menu|create_default'),
+  /**
+   * Adds nodes to a Menu or Submenu. A Menu goes into nothing, and a submenu not into itself.
+   * @param {{rid: number, items: number|number[]}} args @returns {Promise<null>}
+   */
+  append: (args) => invoke('plugin:menu|append', args),
+  /** @param {{rid: number, items: number|number[]}} args @returns {Promise<null>} */
+  prepend: (args) => invoke('plugin:menu|prepend', args),
+  /** @param {{rid: number, items: number|number[], position: number}} args @returns {Promise<null>} */
+  insert: (args) => invoke('plugin:menu|insert', args),
+  /** @param {{rid: number, item: number}} args @returns {Promise<null>} */
+  remove: (args) => invoke('plugin:menu|remove', args),
+  /** @param {{rid: number, position: number}} args @returns {Promise<MenuNode|null>} the removed one */
+  removeAt: (args) => invoke('plugin:menu|remove_at', args),
+  /** @param {{rid: number}} args @returns {Promise<MenuNode[]>} */
+  items: (args) => invoke('plugin:menu|items', args),
+  /** @param {{rid: number, id: string}} args searched depth first @returns {Promise<MenuNode|null>} */
+  get: (args) => invoke('plugin:menu|get', args),
+  /**
+   * Opens a Menu or Submenu over a window.
+   * @param {{rid: number, window?: string, at?: {x: number, y: number}}} args at: physical
+   *   pixels from the client area's top left corner; the pointer's place without it
+   * @returns {Promise<null>} once it is open
+   */
+  popup: (args) => invoke('plugin:menu|popup', args),
+  /**
+   * Shows a Menu as the window's menu bar, above the page (the web view becomes shorter).
+   * @param {{rid: number, window?: string}} args @returns {Promise<null>}
+   */
+  setAsWindowMenu: (args) => invoke('plugin:menu|set_as_window_menu', args),
+  /** @param {{rid: number}} args @returns {Promise<string>} */
+  text: (args) => invoke('plugin:menu|text', args),
+  /** @param {{rid: number, text: string}} args @returns {Promise<null>} */
+  setText: (args) => invoke('plugin:menu|set_text', args),
+  /** @param {{rid: number}} args @returns {Promise<boolean>} */
+  isEnabled: (args) => invoke('plugin:menu|is_enabled', args),
+  /** @param {{rid: number, enabled: boolean}} args @returns {Promise<null>} */
+  setEnabled: (args) => invoke('plugin:menu|set_enabled', args),
+  /** @param {{rid: number, accelerator: string|null}} args @returns {Promise<null>} */
+  setAccelerator: (args) => invoke('plugin:menu|set_accelerator', args),
+  /** @param {{rid: number}} args a Check item @returns {Promise<boolean>} */
+  isChecked: (args) => invoke('plugin:menu|is_checked', args),
+  /** @param {{rid: number, checked: boolean}} args @returns {Promise<null>} */
+  setChecked: (args) => invoke('plugin:menu|set_checked', args),
+  /** @param {{rid: number, icon: number|null}} args an Icon item @returns {Promise<null>} */
+  setIcon: (args) => invoke('plugin:menu|set_icon', args),
+  // set_as_app_menu, set_as_windows_menu_for_nsapp and set_as_help_menu_for_nsapp reject:
+  // "<command> is not available on this platform: it is macOS only".
+};
+
+// tray: the eleven tray commands are granted, but this shell has no tray service; each call
+// rejects with "plugin tray not found".

@@ -24,6 +24,7 @@ Result<CallArgs> CallArgs::of(const Invoke& call, std::string_view command,
     auto owned = std::make_shared<Json>(Json::parse(call.payload().text(), drop, false));
     if (owned->is_discarded())
       return error("invalid args for command `" + name + "`: the arguments are not valid JSON");
+    if (owned->is_null()) *owned = Json::object();
     if (!owned->is_object())
       return error("invalid args for command `" + name + "`: expected a JSON object, got " +
                    describe_json(*owned));
@@ -43,14 +44,22 @@ Result<CallArgs> CallArgs::of(const Invoke& call, std::string_view command,
 
 std::string describe_json(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::binary: return "bytes";
-    case Json::value_t::discarded: return "nothing";
-    default: return "the number " + value.dump();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::binary:
+      return "bytes";
+    case Json::value_t::discarded:
+      return "nothing";
+    default:
+      return "the number " + value.dump();
   }
 }
 

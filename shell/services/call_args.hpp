@@ -15,7 +15,8 @@ namespace deskview::services {
 
 // Reads the arguments of a built-in service's call: a JSON object whose members are checked
 // one by one. Failures name the key and the command:
-// "invalid args `{key}` for command `{command}`: {reason}".
+// "invalid args `{key}` for command `{command}`: {reason}". Reads the call's own arguments:
+// use it while the call lasts.
 class CallArgs {
  public:
   // An error when the call carried bytes or anything but a JSON object (null counts as {}).
@@ -51,8 +52,9 @@ std::string describe_json(const Json& value);
 class Answer : public Result<Json> {
  public:
   template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, Error> && std::is_constructible_v<Json, T>)
-  Answer(T&& value) : Result<Json>(Json(std::forward<T>(value))) {}
+  requires(!std::is_same_v<std::decay_t<T>, Error> && std::is_constructible_v<Json, T>)
+      Answer(T&& value)
+      : Result<Json>(Json(std::forward<T>(value))) {}
   Answer(Error failure) : Result<Json>(std::move(failure)) {}
 };
 

@@ -2,7 +2,9 @@
 
 namespace deskview::services::desktop {
 
-gtk::GtkAppCore* gtk_core(const App& app) { return dynamic_cast<gtk::GtkAppCore*>(&app.core()); }
+gtk::GtkAppCore* gtk_core(const App& app) {
+  return dynamic_cast<gtk::GtkAppCore*>(&app.core());
+}
 
 gtk::GtkWebview* webview(const gtk::GtkAppCore& core, std::string_view label) {
   for (const auto& webview : core.all_webviews())
@@ -19,8 +21,8 @@ GtkWindow* window(const gtk::GtkAppCore& core, std::string_view label) {
 std::vector<std::string> window_labels(const gtk::GtkAppCore& core) {
   std::vector<std::string> labels;
   for (const auto& webview : core.all_webviews())
-    if (webview->alive() && std::find(labels.begin(), labels.end(), webview->window_label()) ==
-                                labels.end())
+    if (webview->alive() &&
+        std::find(labels.begin(), labels.end(), webview->window_label()) == labels.end())
       labels.push_back(webview->window_label());
   return labels;
 }

@@ -5,7 +5,9 @@
 namespace deskview::services {
 namespace {
 
-long long physical(double logical, double scale) { return std::llround(logical * scale); }
+long long physical(double logical, double scale) {
+  return std::llround(logical * scale);
+}
 
 }  // namespace
 

@@ -14,14 +14,10 @@ using deskview::services::MenuNode;
 
 TEST(Accelerator, ParsesToGtkNotation) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Ctrl+S", "<Control>s"},
-      {"CmdOrCtrl+Shift+z", "<Control><Shift>z"},
-      {"alt+F4", "<Alt>F4"},
-      {"Super+Shift+PageDown", "<Shift><Super>Page_Down"},
-      {"Ctrl++", "<Control>plus"},
-      {"+", "plus"},
-      {"Ctrl+/", "<Control>slash"},
-      {"F24", "F24"},
+      {"Ctrl+S", "<Control>s"},     {"CmdOrCtrl+Shift+z", "<Control><Shift>z"},
+      {"alt+F4", "<Alt>F4"},        {"Super+Shift+PageDown", "<Shift><Super>Page_Down"},
+      {"Ctrl++", "<Control>plus"},  {"+", "plus"},
+      {"Ctrl+/", "<Control>slash"}, {"F24", "F24"},
   };
   for (const auto& [text, gtk] : cases) {
     auto parsed = deskview::services::parse_accelerator(text);
@@ -109,7 +105,8 @@ class MenuService : public testing::Test {
 };
 
 TEST_F(MenuService, BuildsAndChangesMenus) {
-  const std::string save = make("MenuItem", R"({"id":"save","text":"Save","accelerator":"Ctrl+S"})");
+  const std::string save =
+      make("MenuItem", R"({"id":"save","text":"Save","accelerator":"Ctrl+S"})");
   const std::string tick = make("Check", R"({"text":"Tick","checked":true})");
   const std::string file = make("Submenu", R"({"text":"File","items":[)" + save + "]}");
   const std::string bar = make("Menu", R"({"items":[)" + file + "]}");
@@ -117,9 +114,9 @@ TEST_F(MenuService, BuildsAndChangesMenus) {
   EXPECT_EQ(menus.call("get", R"({"rid":)" + bar + R"(,"id":"save"})").value,
             (deskview::Json{{"rid", std::stoi(save)}, {"id", "save"}, {"kind", "MenuItem"}}));
   // An item without an id of its own carries its resource id as text.
-  EXPECT_EQ(menus.call("insert", R"({"rid":)" + file + R"(,"items":)" + tick + R"(,"position":0})")
-                .value,
-            nullptr);
+  EXPECT_EQ(
+      menus.call("insert", R"({"rid":)" + file + R"(,"items":)" + tick + R"(,"position":0})").value,
+      nullptr);
   EXPECT_EQ(menus.call("items", R"({"rid":)" + file + "}").value[0]["id"], tick);
   EXPECT_EQ(desktop->refreshes, 1);
 
@@ -128,10 +125,10 @@ TEST_F(MenuService, BuildsAndChangesMenus) {
   EXPECT_EQ(menus.call("is_checked", R"({"rid":)" + tick + "}").value, false);
   EXPECT_TRUE(menus.call("set_text", R"({"rid":)" + save + R"(,"text":"Save As"})").ok);
   EXPECT_EQ(menus.call("text", R"({"rid":)" + save + "}").value, "Save As");
-  EXPECT_EQ(menus.call("set_accelerator", R"({"rid":)" + save + R"(,"accelerator":"Ctrl+"})")
-                .error(),
-            "invalid args `accelerator` for command `set_accelerator`: the accelerator \"Ctrl+\" "
-            "has an empty part");
+  EXPECT_EQ(
+      menus.call("set_accelerator", R"({"rid":)" + save + R"(,"accelerator":"Ctrl+"})").error(),
+      "invalid args `accelerator` for command `set_accelerator`: the accelerator \"Ctrl+\" "
+      "has an empty part");
   EXPECT_EQ(menus.call("is_checked", R"({"rid":)" + save + "}").error(),
             "only a Check item has a checked state");
   EXPECT_EQ(desktop->refreshes, 3);  // a refused change draws nothing again
@@ -161,7 +158,8 @@ TEST_F(MenuService, DefaultMenuAndMacOnlyCommands) {
        {"set_as_app_menu", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp"}) {
     auto answer = menus.call(command, "{}");
     EXPECT_TRUE(answer.handled);
-    EXPECT_EQ(answer.error(), std::string(command) + " is not available on this platform: it is macOS only");
+    EXPECT_EQ(answer.error(),
+              std::string(command) + " is not available on this platform: it is macOS only");
   }
   EXPECT_FALSE(menus.call("set_as_tray_menu", "{}").handled);
   EXPECT_EQ(menus.call("new", R"({"kind":"Predefined","options":{"item":"Explode"}})").error(),

@@ -10,10 +10,20 @@ namespace rules = deskview::services::path_rules;
 
 TEST(PathRules, Normalize) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "."},          {".", "."},           {"./", "./"},        {"/", "/"},
-      {"//a//b", "/a/b"}, {"a/./b/", "a/b/"},   {"a/b/../../..", ".."}, {"../a/..", ".."},
-      {"/../a", "/a"},    {"/a/b/../..", "/"},  {"a/..", "."},       {"a/../", "./"},
-      {"a/b/c/..", "a/b"}, {"..//../x", "../../x"},
+      {"", "."},
+      {".", "."},
+      {"./", "./"},
+      {"/", "/"},
+      {"//a//b", "/a/b"},
+      {"a/./b/", "a/b/"},
+      {"a/b/../../..", ".."},
+      {"../a/..", ".."},
+      {"/../a", "/a"},
+      {"/a/b/../..", "/"},
+      {"a/..", "."},
+      {"a/../", "./"},
+      {"a/b/c/..", "a/b"},
+      {"..//../x", "../../x"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(rules::normalize(in), out) << in;
 }
@@ -43,10 +53,14 @@ TEST(PathRules, DirnameBasenameExtname) {
     const char* ext;
   };
   const Case cases[] = {
-      {"/a/b.txt", "/a", "b.txt", ".txt"},   {"/a/b/", "/a", "b", ""},
-      {"a", ".", "a", ""},                    {"/a", "/", "a", ""},
-      {"//a//b//", "//a", "b", ""},           {"a/.bashrc", "a", ".bashrc", ""},
-      {"x.tar.gz", ".", "x.tar.gz", ".gz"},   {"a/b.", "a", "b.", "."},
+      {"/a/b.txt", "/a", "b.txt", ".txt"},
+      {"/a/b/", "/a", "b", ""},
+      {"a", ".", "a", ""},
+      {"/a", "/", "a", ""},
+      {"//a//b//", "//a", "b", ""},
+      {"a/.bashrc", "a", ".bashrc", ""},
+      {"x.tar.gz", ".", "x.tar.gz", ".gz"},
+      {"a/b.", "a", "b.", "."},
       {"a/..", "a", "..", ""},
   };
   for (const auto& c : cases) {

@@ -39,8 +39,9 @@ TEST_F(PathService, ResolveDirectory) {
 
 TEST_F(PathService, BadArguments) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"directory":0})", "invalid args `directory` for command `resolve_directory`: expected a "
-                             "directory name or a number from 1 to 24, got the number 0"},
+      {R"({"directory":0})",
+       "invalid args `directory` for command `resolve_directory`: expected a "
+       "directory name or a number from 1 to 24, got the number 0"},
       {R"({"directory":"home","path":"/etc"})",
        "invalid args `path` for command `resolve_directory`: expected a path relative to the "
        "directory"},
@@ -72,11 +73,13 @@ TEST(AppService, Listeners) {
   test::ServiceHarness app(deskview::services::app_service());
   auto id = app.call("register_listener", R"({"event":"resume","handler":7})");
   ASSERT_TRUE(id.ok) << id.error();
-  EXPECT_EQ(app.call("remove_listener", R"({"event":"pause","id":)" + id.value.dump() + "}").error(),
-            "no listener " + id.value.dump() + " for the event pause");
+  EXPECT_EQ(
+      app.call("remove_listener", R"({"event":"pause","id":)" + id.value.dump() + "}").error(),
+      "no listener " + id.value.dump() + " for the event pause");
   EXPECT_EQ(app.call("remove_listener", R"({"event":"resume","id":)" + id.value.dump() + "}").value,
             nullptr);
-  EXPECT_FALSE(app.call("remove_listener", R"({"event":"resume","id":)" + id.value.dump() + "}").ok);
+  EXPECT_FALSE(
+      app.call("remove_listener", R"({"event":"resume","id":)" + id.value.dump() + "}").ok);
   EXPECT_EQ(app.call("runtime_version", "{}").value, "0.1.0");
 }
 

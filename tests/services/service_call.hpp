@@ -36,8 +36,9 @@ class ServiceHarness {
       answer.ok = ok;
       answer.value = deskview::Json::parse(body);
     });
-    deskview::Invoke invoke(std::string(command), deskview::Payload::json_text(std::move(args_json)),
-                            *app_, window, window, responder);
+    deskview::Invoke invoke(std::string(command),
+                            deskview::Payload::json_text(std::move(args_json)), *app_, window,
+                            window, responder);
     answer.handled = service_->handle(command, invoke, {});
     return answer;
   }

@@ -18,7 +18,9 @@ class FakeWindows : public deskview::services::WindowSystem {
   bool has_window(std::string_view label) const override {
     return label == "main" || label == "tools";
   }
-  std::string title(std::string_view label) const override { return "title of " + std::string(label); }
+  std::string title(std::string_view label) const override {
+    return "title of " + std::string(label);
+  }
   double scale_factor(std::string_view label) const override { return label == "tools" ? 2 : 1; }
   LogicalRect inner(std::string_view) const override { return {10.5, 20, 700, 450.25}; }
   LogicalRect outer(std::string_view) const override { return {9, 0, 702, 475}; }
@@ -71,23 +73,27 @@ TEST_F(WindowService, TheLabelComesFromTheArgumentsOrTheCallingWindow) {
 
 TEST_F(WindowService, SizesAndPositionsArePhysicalPixels) {
   EXPECT_EQ(windows.call("inner_size", "{}").value.dump(), R"({"width":700,"height":450})");
-  EXPECT_EQ(windows.call("inner_size", "{}", "tools").value.dump(), R"({"width":1400,"height":901})");
+  EXPECT_EQ(windows.call("inner_size", "{}", "tools").value.dump(),
+            R"({"width":1400,"height":901})");
   EXPECT_EQ(windows.call("inner_position", "{}", "tools").value.dump(), R"({"x":21,"y":40})");
-  EXPECT_EQ(windows.call("outer_size", "{}", "tools").value.dump(), R"({"width":1404,"height":950})");
+  EXPECT_EQ(windows.call("outer_size", "{}", "tools").value.dump(),
+            R"({"width":1404,"height":950})");
   EXPECT_EQ(windows.call("cursor_position", "{}", "tools").value.dump(), R"({"x":200,"y":100})");
   EXPECT_EQ(windows.call("scale_factor", "{}", "tools").value, 2.0);
 }
 
 TEST_F(WindowService, Monitors) {
   const auto right = windows.call("current_monitor", R"({"label":"tools"})").value;
-  EXPECT_EQ(right.dump(),
-            R"({"name":null,"size":{"width":2560,"height":1600},"position":{"x":3840,"y":0},)"
-            R"("scaleFactor":2.0,"workArea":{"position":{"x":3840,"y":0},"size":{"width":2560,"height":1600}}})");
+  EXPECT_EQ(
+      right.dump(),
+      R"({"name":null,"size":{"width":2560,"height":1600},"position":{"x":3840,"y":0},)"
+      R"("scaleFactor":2.0,"workArea":{"position":{"x":3840,"y":0},"size":{"width":2560,"height":1600}}})");
   EXPECT_EQ(windows.call("available_monitors", "{}").value.size(), 2u);
   EXPECT_EQ(windows.call("primary_monitor", "{}").value, nullptr);
   // Points are physical: x 3839 is still on the left monitor, 3840 is the right one's edge.
   EXPECT_EQ(windows.call("monitor_from_point", R"({"x":1919,"y":5})").value["name"], "left");
-  EXPECT_EQ(windows.call("monitor_from_point", R"({"x":3840,"y":1599})").value["position"]["x"], 3840);
+  EXPECT_EQ(windows.call("monitor_from_point", R"({"x":3840,"y":1599})").value["position"]["x"],
+            3840);
   EXPECT_EQ(windows.call("monitor_from_point", R"({"x":3840,"y":1600})").value, nullptr);
   EXPECT_EQ(windows.call("monitor_from_point", R"({"x":-1,"y":0})").value, nullptr);
 }

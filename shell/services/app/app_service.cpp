@@ -76,8 +76,7 @@ class AppService : public Plugin {
     auto id = args.value().id("id");
     if (!id) return std::move(id).take_error();
     if (!listeners_.remove(call.webview_label(), event.value(), id.value()))
-      return error("no listener " + std::to_string(id.value()) + " for the event " +
-                   event.value());
+      return error("no listener " + std::to_string(id.value()) + " for the event " + event.value());
     return Json(nullptr);
   }
 
@@ -86,6 +85,8 @@ class AppService : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> app_service() { return std::make_unique<AppService>(); }
+std::unique_ptr<Plugin> app_service() {
+  return std::make_unique<AppService>();
+}
 
 }  // namespace deskview::services

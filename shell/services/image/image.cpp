@@ -5,11 +5,11 @@
 
 namespace deskview::services {
 
-Result<std::shared_ptr<Image>> Image::from_rgba(std::vector<std::uint8_t> rgba,
-                                                std::uint32_t width, std::uint32_t height) {
+Result<std::shared_ptr<Image>> Image::from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width,
+                                                std::uint32_t height) {
   if (width == 0 || height == 0)
-    return error("an image needs a width and a height of at least 1, got " +
-                 std::to_string(width) + " x " + std::to_string(height));
+    return error("an image needs a width and a height of at least 1, got " + std::to_string(width) +
+                 " x " + std::to_string(height));
   const std::uint64_t expected = std::uint64_t{width} * height * 4;
   if (rgba.size() != expected)
     return error("an RGBA image of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -38,7 +38,8 @@ Result<std::shared_ptr<Image>> decode_with_pixbuf(std::span<const std::uint8_t> 
   // Rows may be padded; the image keeps them tight.
   std::vector<std::uint8_t> tight(static_cast<std::size_t>(width) * height * 4);
   for (int row = 0; row < height; ++row)
-    std::copy_n(pixels + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4,
+    std::copy_n(pixels + static_cast<std::size_t>(row) * stride,
+                static_cast<std::size_t>(width) * 4,
                 tight.begin() + static_cast<std::ptrdiff_t>(row) * width * 4);
   return Image::from_rgba(std::move(tight), static_cast<std::uint32_t>(width),
                           static_cast<std::uint32_t>(height));
@@ -46,6 +47,8 @@ Result<std::shared_ptr<Image>> decode_with_pixbuf(std::span<const std::uint8_t> 
 
 }  // namespace
 
-std::unique_ptr<Plugin> image_service() { return make_image_service(&decode_with_pixbuf); }
+std::unique_ptr<Plugin> image_service() {
+  return make_image_service(&decode_with_pixbuf);
+}
 
 }  // namespace deskview::services

@@ -100,9 +100,10 @@ std::shared_ptr<MenuNode> make_default_menu(ResourceTable& table) {
   auto menu = std::make_shared<MenuNode>(MenuKind::menu);
   menu->items = {
       submenu("File", {P::close_window, P::quit}, table),
-      submenu("Edit", {P::undo, P::redo, P::separator, P::cut, P::copy, P::paste, P::separator,
-                       P::select_all},
-              table),
+      submenu(
+          "Edit",
+          {P::undo, P::redo, P::separator, P::cut, P::copy, P::paste, P::separator, P::select_all},
+          table),
       submenu("View", {P::fullscreen}, table),
       submenu("Window", {P::minimize, P::maximize, P::separator, P::close_window}, table),
   };
@@ -114,7 +115,8 @@ Result<std::shared_ptr<MenuNode>> find_menu_node(const CallArgs& args, std::stri
   auto rid = args.id(key);
   if (!rid) return std::move(rid).take_error();
   auto node = table.get<MenuNode>(rid.value());
-  if (!node) return error("no menu or menu item with the resource id " + std::to_string(rid.value()));
+  if (!node)
+    return error("no menu or menu item with the resource id " + std::to_string(rid.value()));
   return node;
 }
 

@@ -37,9 +37,9 @@ std::optional<Accelerator> default_accelerator(PredefinedItem item) {
 // The icon at menu size, from a copy of the image's pixels.
 gtk::GObjectPtr<GdkPixbuf> icon_pixbuf(const Image& image) {
   GBytes* bytes = g_bytes_new(image.rgba().data(), image.rgba().size());
-  gtk::GObjectPtr<GdkPixbuf> full(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width()), int(image.height()),
-      int(image.width() * 4)));
+  gtk::GObjectPtr<GdkPixbuf> full(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                            int(image.width()), int(image.height()),
+                                                            int(image.width() * 4)));
   g_bytes_unref(bytes);
   const double ratio = double(image.width()) / image.height();
   const int width = ratio >= 1 ? icon_size : std::max(1, int(icon_size * ratio));
@@ -115,7 +115,8 @@ class GtkMenuSystem : public MenuSystem {
   // Destroys a closed pop-up once, after the chosen item's handler ran: GTK deactivates the
   // menu before it activates the item.
   static void on_popup_closed(GtkWidget* menu, gpointer) {
-    g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(on_popup_closed), nullptr);
+    g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(on_popup_closed),
+                                         nullptr);
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer m) -> gboolean {
@@ -187,7 +188,8 @@ class GtkMenuSystem : public MenuSystem {
       guint key = 0;
       GdkModifierType modifiers{};
       gtk_accelerator_parse(keys_of_item->gtk_text().c_str(), &key, &modifiers);
-      if (key) gtk_widget_add_accelerator(item, "activate", keys, key, modifiers, GTK_ACCEL_VISIBLE);
+      if (key)
+        gtk_widget_add_accelerator(item, "activate", keys, key, modifiers, GTK_ACCEL_VISIBLE);
     }
     g_signal_connect_data(
         item, "activate", G_CALLBACK(+[](GtkMenuItem* activated, gpointer data) {
@@ -204,8 +206,8 @@ class GtkMenuSystem : public MenuSystem {
   static GtkWidget* icon_item(const MenuNode& node) {
     GtkWidget* item = gtk_menu_item_new();
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    GtkWidget* image = node.icon ? gtk_image_new_from_pixbuf(icon_pixbuf(*node.icon).get())
-                                 : gtk_image_new();
+    GtkWidget* image =
+        node.icon ? gtk_image_new_from_pixbuf(icon_pixbuf(*node.icon).get()) : gtk_image_new();
     gtk_widget_set_size_request(image, icon_size, icon_size);
     GtkWidget* label = gtk_accel_label_new(node.text.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
@@ -226,14 +228,29 @@ class GtkMenuSystem : public MenuSystem {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     const GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
     switch (action) {
-      case PredefinedItem::separator: break;
-      case PredefinedItem::undo: edit(WEBKIT_EDITING_COMMAND_UNDO); break;
-      case PredefinedItem::redo: edit(WEBKIT_EDITING_COMMAND_REDO); break;
-      case PredefinedItem::cut: edit(WEBKIT_EDITING_COMMAND_CUT); break;
-      case PredefinedItem::copy: edit(WEBKIT_EDITING_COMMAND_COPY); break;
-      case PredefinedItem::paste: edit(WEBKIT_EDITING_COMMAND_PASTE); break;
-      case PredefinedItem::select_all: edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
-      case PredefinedItem::minimize: gtk_window_iconify(window); break;
+      case PredefinedItem::separator:
+        break;
+      case PredefinedItem::undo:
+        edit(WEBKIT_EDITING_COMMAND_UNDO);
+        break;
+      case PredefinedItem::redo:
+        edit(WEBKIT_EDITING_COMMAND_REDO);
+        break;
+      case PredefinedItem::cut:
+        edit(WEBKIT_EDITING_COMMAND_CUT);
+        break;
+      case PredefinedItem::copy:
+        edit(WEBKIT_EDITING_COMMAND_COPY);
+        break;
+      case PredefinedItem::paste:
+        edit(WEBKIT_EDITING_COMMAND_PASTE);
+        break;
+      case PredefinedItem::select_all:
+        edit(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+        break;
+      case PredefinedItem::minimize:
+        gtk_window_iconify(window);
+        break;
       case PredefinedItem::maximize:
         if (state & GDK_WINDOW_STATE_MAXIMIZED)
           gtk_window_unmaximize(window);
@@ -246,7 +263,9 @@ class GtkMenuSystem : public MenuSystem {
         else
           gtk_window_fullscreen(window);
         break;
-      case PredefinedItem::close_window: gtk_window_close(window); break;
+      case PredefinedItem::close_window:
+        gtk_window_close(window);
+        break;
       case PredefinedItem::quit:
         for (const std::string& open : desktop::window_labels(core_))
           if (GtkWindow* w = desktop::window(core_, open)) gtk_window_close(w);

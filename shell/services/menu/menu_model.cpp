@@ -56,8 +56,12 @@ std::optional<MenuKind> kind_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view predefined_name(PredefinedItem item) { return entry(item).name; }
-std::string_view predefined_text(PredefinedItem item) { return entry(item).text; }
+std::string_view predefined_name(PredefinedItem item) {
+  return entry(item).name;
+}
+std::string_view predefined_text(PredefinedItem item) {
+  return entry(item).text;
+}
 
 std::optional<PredefinedItem> predefined_from_name(std::string_view name) {
   for (const auto& e : predefined_items)
@@ -95,7 +99,8 @@ Result<void> MenuNode::insert(std::size_t position,
 }
 
 Result<void> MenuNode::remove(const MenuNode& child) {
-  auto it = std::find_if(items.begin(), items.end(), [&](const auto& c) { return c.get() == &child; });
+  auto it =
+      std::find_if(items.begin(), items.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == items.end()) return error("the item is not in this menu");
   items.erase(it);
   return {};

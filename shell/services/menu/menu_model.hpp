@@ -17,8 +17,18 @@ enum class MenuKind { menu, submenu, item, check, icon, predefined };
 
 // Items whose action the shell performs itself; they send no event to the page.
 enum class PredefinedItem {
-  separator, undo, redo, cut, copy, paste, select_all, minimize, maximize, fullscreen,
-  close_window, quit,
+  separator,
+  undo,
+  redo,
+  cut,
+  copy,
+  paste,
+  select_all,
+  minimize,
+  maximize,
+  fullscreen,
+  close_window,
+  quit,
 };
 
 // The names a page uses: "Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined".
@@ -55,9 +65,9 @@ class MenuNode : public Resource {
   std::string id;         // what an event of this item carries
   std::string text;
   bool enabled = true;
-  bool checked = false;                     // check items
-  std::optional<std::string> accelerator;   // as the page wrote it, validated
-  std::shared_ptr<const Image> icon;        // icon items
+  bool checked = false;                                   // check items
+  std::optional<std::string> accelerator;                 // as the page wrote it, validated
+  std::shared_ptr<const Image> icon;                      // icon items
   PredefinedItem predefined = PredefinedItem::separator;  // predefined items
   std::vector<std::shared_ptr<MenuNode>> items;           // menus and submenus
 };

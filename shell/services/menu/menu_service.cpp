@@ -10,11 +10,25 @@
 namespace deskview::services {
 namespace {
 
-constexpr std::array<std::string_view, 19> commands = {
-    "new",           "append",       "prepend",         "insert",       "remove",
-    "remove_at",     "items",        "get",             "popup",        "create_default",
-    "set_as_window_menu", "text",    "set_text",        "is_enabled",   "set_enabled",
-    "set_accelerator", "is_checked", "set_checked",     "set_icon"};
+constexpr std::array<std::string_view, 19> commands = {"new",
+                                                       "append",
+                                                       "prepend",
+                                                       "insert",
+                                                       "remove",
+                                                       "remove_at",
+                                                       "items",
+                                                       "get",
+                                                       "popup",
+                                                       "create_default",
+                                                       "set_as_window_menu",
+                                                       "text",
+                                                       "set_text",
+                                                       "is_enabled",
+                                                       "set_enabled",
+                                                       "set_accelerator",
+                                                       "is_checked",
+                                                       "set_checked",
+                                                       "set_icon"};
 
 // Menus that only a macOS desktop has.
 constexpr std::array<std::string_view, 3> mac_only = {
@@ -71,7 +85,8 @@ class MenuService : public Plugin {
       auto child = node.find(id.value());
       return child ? describe_node(*child) : Json(nullptr);
     }
-    if (command == "set_as_window_menu" || command == "popup") return show(command, args, call, found.value());
+    if (command == "set_as_window_menu" || command == "popup")
+      return show(command, args, call, found.value());
     if (command == "text" || command == "is_enabled" || command == "is_checked")
       return read(command, node);
     auto changed = change(command, args, node, table);
@@ -97,28 +112,29 @@ class MenuService : public Plugin {
   }
 
   Answer show(std::string_view command, const CallArgs& args, const Invoke& call,
-                    std::shared_ptr<MenuNode> node) {
+              std::shared_ptr<MenuNode> node) {
     auto window = args.optional_string("window");
     if (!window) return failed(std::move(window));
     const std::string label = window.value().value_or(call.window_label());
     if (!system_->has_window(label)) return error("window \"" + label + "\" not found");
     if (command == "set_as_window_menu") {
       if (node->kind != MenuKind::menu)
-        return args.invalid("rid", "a window menu must be a Menu, not a " +
-                                       std::string(kind_name(node->kind)));
+        return args.invalid(
+            "rid", "a window menu must be a Menu, not a " + std::string(kind_name(node->kind)));
       auto shown = system_->set_window_menu(label, std::move(node));
       if (!shown) return failed(std::move(shown));
       return nullptr;
     }
     if (!node->holds_items())
-      return args.invalid("rid", "only a Menu or a Submenu pops up, not a " +
-                                     std::string(kind_name(node->kind)));
+      return args.invalid(
+          "rid", "only a Menu or a Submenu pops up, not a " + std::string(kind_name(node->kind)));
     std::optional<PhysicalPoint> at;
     if (args.has("at")) {
       const Json& point = *args.value("at").value();
       if (!point.is_object() || !point.contains("x") || !point.contains("y") ||
           !point["x"].is_number() || !point["y"].is_number())
-        return args.invalid("at", "expected {x, y} in physical pixels, got " + describe_json(point));
+        return args.invalid("at",
+                            "expected {x, y} in physical pixels, got " + describe_json(point));
       at = PhysicalPoint{point["x"].get<double>(), point["y"].get<double>()};
     }
     auto shown = system_->popup(label, std::move(node), at);
@@ -137,7 +153,7 @@ class MenuService : public Plugin {
   }
 
   static Answer change(std::string_view command, const CallArgs& args, MenuNode& node,
-                             const ResourceTable& table) {
+                       const ResourceTable& table) {
     if (command == "append" || command == "prepend" || command == "insert") {
       auto items = find_menu_nodes(args, "items", table);
       if (!items) return failed(std::move(items));
@@ -159,7 +175,8 @@ class MenuService : public Plugin {
     if (command == "remove_at") {
       auto position = args.id("position");
       if (!position) return failed(std::move(position));
-      if (!node.holds_items()) return error("a " + std::string(kind_name(node.kind)) + " holds no items");
+      if (!node.holds_items())
+        return error("a " + std::string(kind_name(node.kind)) + " holds no items");
       auto removed = node.remove_at(position.value());
       return removed ? describe_node(*removed) : Json(nullptr);
     }

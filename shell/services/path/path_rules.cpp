@@ -105,7 +105,9 @@ Result<std::string> extname(std::string_view path) {
   return base.substr(dot);
 }
 
-bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool is_absolute(std::string_view path) {
+  return !path.empty() && path.front() == '/';
+}
 
 Result<void> check(std::string_view path) {
   if (path.find('\0') != std::string_view::npos)

@@ -1,6 +1,8 @@
 // "path": the base directories and lexical path operations.
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -164,6 +166,8 @@ class PathService : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> path_service() { return std::make_unique<PathService>(); }
+std::unique_ptr<Plugin> path_service() {
+  return std::make_unique<PathService>();
+}
 
 }  // namespace deskview::services

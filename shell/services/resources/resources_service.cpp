@@ -19,8 +19,7 @@ class ResourcesService : public Plugin {
     auto rid = args.value().id("rid");
     if (!rid) return answer.reject_message(rid.error()), true;
     if (!call.app().core().resources.close(rid.value()))
-      return answer.reject_message("no resource with the id " + std::to_string(rid.value())),
-             true;
+      return answer.reject_message("no resource with the id " + std::to_string(rid.value())), true;
     answer.resolve_null();
     return true;
   }
@@ -28,6 +27,8 @@ class ResourcesService : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> resources_service() { return std::make_unique<ResourcesService>(); }
+std::unique_ptr<Plugin> resources_service() {
+  return std::make_unique<ResourcesService>();
+}
 
 }  // namespace deskview::services

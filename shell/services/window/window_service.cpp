@@ -11,12 +11,13 @@ namespace {
 
 Json monitor_json(const MonitorInfo& m) {
   const double s = m.scale_factor;
-  return {{"name", m.name ? Json(*m.name) : Json(nullptr)},
-          {"size", physical_size(m.geometry, s)},
-          {"position", physical_position(m.geometry, s)},
-          {"scaleFactor", s},
-          {"workArea", {{"position", physical_position(m.work_area, s)},
-                        {"size", physical_size(m.work_area, s)}}}};
+  return {
+      {"name", m.name ? Json(*m.name) : Json(nullptr)},
+      {"size", physical_size(m.geometry, s)},
+      {"position", physical_position(m.geometry, s)},
+      {"scaleFactor", s},
+      {"workArea",
+       {{"position", physical_position(m.work_area, s)}, {"size", physical_size(m.work_area, s)}}}};
 }
 
 Json monitor_json(const std::optional<MonitorInfo>& m) {
@@ -30,14 +31,32 @@ bool contains(const MonitorInfo& m, double x, double y) {
          y < top + m.geometry.height * s;
 }
 
-constexpr std::array<std::string_view, 26> commands = {
-    "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-    "inner_position",     "inner_size",      "internal_toggle_maximize",
-    "is_always_on_top",   "is_closable",     "is_decorated",    "is_enabled",
-    "is_focused",         "is_fullscreen",   "is_maximizable",  "is_maximized",
-    "is_minimizable",     "is_minimized",    "is_resizable",    "is_visible",
-    "monitor_from_point", "outer_position",  "outer_size",      "primary_monitor",
-    "scale_factor",       "theme",           "title"};
+constexpr std::array<std::string_view, 26> commands = {"available_monitors",
+                                                       "current_monitor",
+                                                       "cursor_position",
+                                                       "get_all_windows",
+                                                       "inner_position",
+                                                       "inner_size",
+                                                       "internal_toggle_maximize",
+                                                       "is_always_on_top",
+                                                       "is_closable",
+                                                       "is_decorated",
+                                                       "is_enabled",
+                                                       "is_focused",
+                                                       "is_fullscreen",
+                                                       "is_maximizable",
+                                                       "is_maximized",
+                                                       "is_minimizable",
+                                                       "is_minimized",
+                                                       "is_resizable",
+                                                       "is_visible",
+                                                       "monitor_from_point",
+                                                       "outer_position",
+                                                       "outer_size",
+                                                       "primary_monitor",
+                                                       "scale_factor",
+                                                       "theme",
+                                                       "title"};
 
 class WindowService : public Plugin {
  public:

@@ -21,9 +21,9 @@ struct MonitorInfo {
 };
 
 struct WindowStates {
-  bool fullscreen = false, minimized = false, maximized = false, focused = false,
-       decorated = false, resizable = false, maximizable = false, minimizable = false,
-       closable = false, visible = false, enabled = false, always_on_top = false;
+  bool fullscreen = false, minimized = false, maximized = false, focused = false, decorated = false,
+       resizable = false, maximizable = false, minimizable = false, closable = false,
+       visible = false, enabled = false, always_on_top = false;
 };
 
 // What the window service asks of the desktop. `label` always names an existing window

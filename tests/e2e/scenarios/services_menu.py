@@ -1,5 +1,6 @@
 """A menu set as the window's menu: a menu bar above the page, visible in a screenshot, whose
-item reaches the page as a "menu-event" when clicked and when its accelerator is pressed."""
+item reaches the page as a "menu-event" when clicked, when its accelerator is pressed and when
+it is clicked in a pop-up menu."""
 import subprocess
 import time
 
@@ -52,5 +53,12 @@ def run(program, artifacts):
         xdotool("windowactivate", "--sync", window, "key", "ctrl+shift+h")
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the item's accelerator")
+
+        page.wait_step("popped-up")
+        with page.condition:
+            page.reports.clear()
+        xdotool("mousemove", "--window", window, str(300 // scale + 30), str(300 // scale + 12), "click", "1")
+        event = page.wait_step("menu-event")
+        check_equal(event["payload"], "say-hello", "payload of the item in the pop-up menu")
         check_equal(app.close(), 0, "exit code")
         check("CRITICAL" not in app.stderr(), "GTK complained: " + app.stderr())
