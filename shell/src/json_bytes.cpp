@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "huge_pages.hpp"
+
 namespace deskview {
 namespace {
 
@@ -36,7 +38,10 @@ std::string encode_byte_array(std::span<const std::uint8_t> bytes) {
   // Sized exactly first, so that a large answer is allocated once.
   std::size_t size = 1;
   for (const std::uint8_t b : bytes) size += kRendered[b].size;
-  std::string out(size + sizeof(Rendered::text), '\0');
+  std::string out;
+  out.reserve(size + sizeof(Rendered::text));
+  advise_huge_pages(out.data(), out.capacity());
+  out.resize(size + sizeof(Rendered::text));
   char* o = out.data();
   *o++ = '[';
   for (const std::uint8_t b : bytes) {
