@@ -4,11 +4,17 @@
 
 namespace deskview {
 
-const std::string& WebviewWindow::label() const { return core_->label(); }
+const std::string& WebviewWindow::label() const {
+  return core_->label();
+}
 
-Result<void> WebviewWindow::eval(std::string script) const { return core_->eval(std::move(script)); }
+Result<void> WebviewWindow::eval(std::string script) const {
+  return core_->eval(std::move(script));
+}
 
-const AppContext& App::context() const { return core_->context(); }
+const AppContext& App::context() const {
+  return core_->context();
+}
 
 std::optional<WebviewWindow> App::get_webview_window(std::string_view label) const {
   auto webview = core_->webview(label);
@@ -32,6 +38,8 @@ Result<void> App::emit_to(std::string_view target, std::string_view event,
   return {};
 }
 
-void App::post(std::function<void()> task) const { core_->post(std::move(task)); }
+void App::post(std::function<void()> task) const {
+  core_->post(std::move(task));
+}
 
 }  // namespace deskview

@@ -9,9 +9,30 @@ namespace deskview {
 // The folders a path scope or the path service can name. The application folders are a
 // system folder joined with the application identifier.
 enum class BaseDirectory {
-  audio, cache, config, data, local_data, document, download, picture, public_share, video,
-  resource, temp, app_config, app_data, app_local_data, app_cache, app_log, desktop,
-  executable, font, home, runtime, template_dir, log,
+  audio,
+  cache,
+  config,
+  data,
+  local_data,
+  document,
+  download,
+  picture,
+  public_share,
+  video,
+  resource,
+  temp,
+  app_config,
+  app_data,
+  app_local_data,
+  app_cache,
+  app_log,
+  desktop,
+  executable,
+  font,
+  home,
+  runtime,
+  template_dir,
+  log,
 };
 
 // Where `dir` is on this system, following the XDG folders; nothing when the system has none.

@@ -15,7 +15,9 @@ std::string not_allowed(std::string_view key) {
   return "Command " + std::string(key) + " not allowed by ACL";
 }
 
-std::string not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+std::string not_found(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
 
 const std::optional<Url>& dev_url_of(const App& app) {
   return app.context().config.build.dev_url;
@@ -79,7 +81,8 @@ void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
   }
 
   Plugin* plugin = find(service);
-  if (!plugin) return call.responder().reject_message("plugin " + std::string(service) + " not found");
+  if (!plugin)
+    return call.responder().reject_message("plugin " + std::string(service) + " not found");
   try {
     if (!plugin->handle(command, call, gate.scopes(service, grants)))
       call.responder().reject_message(not_found(command));

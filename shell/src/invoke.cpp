@@ -62,12 +62,20 @@ static std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void Responder::resolve(const Json& value) const { resolve_json(dump(value)); }
+void Responder::resolve(const Json& value) const {
+  resolve_json(dump(value));
+}
 
-void Responder::reject(const Json& value) const { reject_json(dump(value)); }
+void Responder::reject(const Json& value) const {
+  reject_json(dump(value));
+}
 
-void Responder::reject_message(std::string_view message) const { reject(Json(message)); }
+void Responder::reject_message(std::string_view message) const {
+  reject(Json(message));
+}
 
-bool Responder::answered() const { return !state_ || state_->done.load(); }
+bool Responder::answered() const {
+  return !state_ || state_->done.load();
+}
 
 }  // namespace deskview

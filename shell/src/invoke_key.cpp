@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <bcrypt.h>
+#include <windows.h>
 #else
 #include <sys/random.h>
 #endif
@@ -39,7 +39,9 @@ std::array<std::uint8_t, 16> random_bytes() {
 
 }  // namespace
 
-InvokeKey InvokeKey::generate() { return InvokeKey(*z85_encode(random_bytes())); }
+InvokeKey InvokeKey::generate() {
+  return InvokeKey(*z85_encode(random_bytes()));
+}
 
 bool InvokeKey::matches(std::string_view candidate) const {
   if (candidate.size() != text_.size()) return false;

@@ -47,7 +47,8 @@ std::optional<std::vector<std::uint8_t>> z85_decode(std::string_view text) {
       value = value * 85 + static_cast<std::uint64_t>(digit);
     }
     if (value > 0xffffffffu) return std::nullopt;
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
   }
   return out;
 }

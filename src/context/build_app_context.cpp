@@ -10,12 +10,15 @@ namespace veska {
 namespace {
 
 template <class T>
-T require(deskview::Result<T> parsed, std::source_location where = std::source_location::current()) {
+T require(deskview::Result<T> parsed,
+          std::source_location where = std::source_location::current()) {
   if (!parsed) deskview::fatal("a required value failed to parse: " + parsed.error(), where);
   return std::move(parsed).value();
 }
 
-deskview::Url parse_url(std::string_view text) { return require(deskview::parse_url(text)); }
+deskview::Url parse_url(std::string_view text) {
+  return require(deskview::parse_url(text));
+}
 
 deskview::Version parse_version(std::string_view text) {
   return require(deskview::parse_version(text));

@@ -25,7 +25,8 @@ class PingPlugin : public deskview::Plugin {
   bool handle(std::string_view command, deskview::Invoke& call,
               const deskview::acl::CallScopes& scopes) override {
     last_scopes = scopes;
-    if (command == "version") return call.responder().resolve(call.app().context().package.version.to_string()), true;
+    if (command == "version")
+      return call.responder().resolve(call.app().context().package.version.to_string()), true;
     if (command != "ping") return false;
     call.responder().resolve("pong");
     return true;
@@ -61,10 +62,12 @@ class Bridge : public testing::Test {
                            std::string window = "main", std::string args = "{}",
                            std::optional<std::string> token = std::nullopt) {
     std::vector<Answer> answers;
-    const bool accepted = bridge_->handle(
-        {std::move(command), token.value_or(key_), std::move(origin), window, window,
-         deskview::Payload::json_text(std::move(args))},
-        [&](bool ok, std::string body) { answers.push_back({ok, std::move(body)}); });
+    const bool accepted =
+        bridge_->handle({std::move(command), token.value_or(key_), std::move(origin), window,
+                         window, deskview::Payload::json_text(std::move(args))},
+                        [&](bool ok, std::string body) {
+                          answers.push_back({ok, std::move(body)});
+                        });
     EXPECT_TRUE(accepted);
     return answers;
   }
@@ -89,7 +92,8 @@ struct Case {
 TEST_F(Bridge, AnswersEachCallExactlyOnce) {
   const std::vector<Case> cases = {
       {"app_command_local", "read_dir", "http://localhost:3000", "main", true, "[]"},
-      {"app_command_any_path", "read_dir", "http://localhost:3000/deep/page?q=1#x", "main", true, "[]"},
+      {"app_command_any_path", "read_dir", "http://localhost:3000/deep/page?q=1#x", "main", true,
+       "[]"},
       {"app_command_other_window", "read_dir", "http://localhost:3000", "side", true, "[]"},
       {"app_command_unknown", "Read_dir", "http://localhost:3000", "main", false,
        R"("Command Read_dir not found")"},
@@ -101,7 +105,8 @@ TEST_F(Bridge, AnswersEachCallExactlyOnce) {
        R"("Command read_dir not allowed by ACL")"},
       {"app_command_no_origin", "read_dir", "", "main", false,
        R"("Command read_dir not allowed by ACL")"},
-      {"granted_service", "plugin:app|version", "http://localhost:3000", "main", true, R"("0.1.0")"},
+      {"granted_service", "plugin:app|version", "http://localhost:3000", "main", true,
+       R"("0.1.0")"},
       {"own_origin", "plugin:app|version", "deskview://app", "main", true, R"("0.1.0")"},
       {"granted_plugin", "plugin:dialog|message", "http://localhost:3000", "main", false,
        R"("Command message not found")"},
@@ -165,11 +170,12 @@ TEST_F(Bridge, AGrantedPluginCommandGetsItsServiceScopes) {
 }
 
 TEST_F(Bridge, AWrongKeyRunsNothingAndAnswersNothing) {
-  for (std::string token : {std::string("forged-0123456789abc"), std::string(""), key_.substr(1) + "x"}) {
+  for (std::string token :
+       {std::string("forged-0123456789abc"), std::string(""), key_.substr(1) + "x"}) {
     int answers = 0;
     testing::internal::CaptureStderr();
-    const bool accepted = bridge_->handle({"read_dir", token, "http://localhost:3000", "main", "main",
-                                           deskview::Payload::json_text("{}")},
+    const bool accepted = bridge_->handle({"read_dir", token, "http://localhost:3000", "main",
+                                           "main", deskview::Payload::json_text("{}")},
                                           [&](bool, std::string) { ++answers; });
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(accepted);
@@ -202,7 +208,9 @@ TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
   std::vector<Answer> answers;
   ASSERT_TRUE(bridge.handle({"read_dir", bridge.key().text(), "http://localhost:3000", "main",
                              "main", deskview::Payload::json_text("{}")},
-                            [&](bool ok, std::string body) { answers.push_back({ok, body}); }));
+                            [&](bool ok, std::string body) {
+                              answers.push_back({ok, body});
+                            }));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_FALSE(answers[0].ok);
 }

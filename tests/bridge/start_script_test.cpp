@@ -15,8 +15,8 @@ TEST(StartScript, FillsEveryPlaceholderWithAJsonString) {
 }
 
 TEST(StartScript, ALabelCannotBreakOutOfItsString) {
-  const std::string script = deskview::fill_start_script(
-      "w=__DESKVIEW_WINDOW_LABEL__;", "k", "\"; alert(1); //\u2028</script>", "v");
+  const std::string script = deskview::fill_start_script("w=__DESKVIEW_WINDOW_LABEL__;", "k",
+                                                         "\"; alert(1); //\u2028</script>", "v");
   EXPECT_EQ(script, R"(w="\"; alert(1); //\u2028</script>";)");
 }
 

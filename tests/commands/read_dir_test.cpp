@@ -19,6 +19,9 @@ struct OrderCase {
   std::vector<std::string> folders;
   std::vector<std::string> files;
   std::vector<std::string> expected;
+  friend void PrintTo(const OrderCase& c, std::ostream* out) {
+    for (const auto& name : c.expected) *out << name << " ";
+  }
 };
 
 class ReadDirOrder : public ::testing::TestWithParam<OrderCase> {};
@@ -57,6 +60,9 @@ struct CompareCase {
   FileEntry b;
   bool a_first;
   bool b_first;
+  friend void PrintTo(const CompareCase& c, std::ostream* out) {
+    *out << c.a.name << " vs " << c.b.name;
+  }
 };
 
 class CompareEntries : public ::testing::TestWithParam<CompareCase> {};

@@ -89,10 +89,9 @@ TEST_F(Context, SecurityBundleAndPluginSettings) {
 
   EXPECT_TRUE(config.bundle.active);
   EXPECT_EQ(config.bundle.targets, "all");
-  EXPECT_EQ(config.bundle.icon,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico", "icons/icon.png"}));
+  EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                          "icons/128x128@2x.png", "icons/icon.icns",
+                                                          "icons/icon.ico", "icons/icon.png"}));
 
   ASSERT_EQ(config.plugins.size(), 2u);
   EXPECT_EQ(config.plugins.at("fs").dump(), R"({"requireLiteralLeadingDot":false})");
@@ -104,7 +103,8 @@ TEST_F(Context, WindowIconIsAnOpaqueLogo) {
   EXPECT_EQ(icon.width, 256u);
   EXPECT_EQ(icon.height, 256u);
   ASSERT_EQ(icon.rgba.size(), 262144u);
-  for (std::size_t i = 3; i < icon.rgba.size(); i += 4) ASSERT_EQ(icon.rgba[i], 255) << "pixel " << i / 4;
+  for (std::size_t i = 3; i < icon.rgba.size(); i += 4)
+    ASSERT_EQ(icon.rgba[i], 255) << "pixel " << i / 4;
   EXPECT_FALSE(context_->app_icon.has_value());
 }
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "deskview/fatal.hpp"
 #include "build_app_context.hpp"
+#include "deskview/fatal.hpp"
 #include "startup/run.hpp"
 
 namespace {
@@ -49,8 +49,9 @@ TEST_F(StartupFailure, AContextThreadThatCannotStart) {
   };
   // No system sets aside a stack this large.
   hooks.context_stack_size = std::size_t{1} << 46;
-  EXPECT_EXIT(run_guarded(hooks), testing::ExitedWithCode(101),
-              "failed at [^\n]+\nunable to create thread with 8MiB stack: .* \\(os error [0-9]+\\)");
+  EXPECT_EXIT(
+      run_guarded(hooks), testing::ExitedWithCode(101),
+      "failed at [^\n]+\nunable to create thread with 8MiB stack: .* \\(os error [0-9]+\\)");
 }
 
 TEST_F(StartupFailure, NoDisplayIsAFailedRun) {

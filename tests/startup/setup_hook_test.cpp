@@ -21,8 +21,9 @@ TEST(SetupHook, EvaluatesThePageFlagsOnceInTheMainWindow) {
 
   ASSERT_EQ(main->scripts.size(), 1u);
   EXPECT_TRUE(main->scripts[0].starts_with(flags_prefix));
-  EXPECT_EQ(main->scripts[0], "window.__VESKA_DESKTOP__ = true; window.__VESKA_NATIVE__ = true; "
-                              "window.__VESKA_PLATFORM__ = 'deskview';");
+  EXPECT_EQ(main->scripts[0],
+            "window.__VESKA_DESKTOP__ = true; window.__VESKA_NATIVE__ = true; "
+            "window.__VESKA_PLATFORM__ = 'deskview';");
   EXPECT_TRUE(other->scripts.empty());
 }
 
@@ -54,7 +55,8 @@ TEST_P(MissingMainWindow, IsAFatalFailure) {
   if (*GetParam().webview)
     core->webviews = {std::make_shared<test::FakeWebview>(GetParam().webview, GetParam().window)};
   EXPECT_EXIT(deskview::run_guarded([&] { (void)veska::setup_main_window(app); }),
-              testing::ExitedWithCode(101), "failed at src/lib/startup/setup_main_window.cpp:[0-9]+");
+              testing::ExitedWithCode(101),
+              "failed at src/lib/startup/setup_main_window.cpp:[0-9]+");
 }
 
 INSTANTIATE_TEST_SUITE_P(, MissingMainWindow,

@@ -59,8 +59,8 @@ class FakeAppCore : public deskview::detail::AppCore {
   }
 
   // Waits until at least `count` events arrived or `timeout` passed; returns a copy of them.
-  std::vector<DeliveredEvent> wait_for_events(std::size_t count,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  std::vector<DeliveredEvent> wait_for_events(
+      std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
     return events_;

@@ -10,7 +10,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string lit(const Json& text) { return string_literal(text.get<std::string>()); }
+std::string lit(const Json& text) {
+  return string_literal(text.get<std::string>());
+}
 
 // camelCase key of the configuration -> member of deskview::WindowProfile.
 struct Field {
@@ -162,8 +164,8 @@ void emit_config(std::ostream& out, const Json& app, const std::filesystem::path
 
   const Json plugins = app.value("plugins", Json::object());
   for (const auto& [name, settings] : plugins.items())
-    out << "  config.plugins.emplace(" << string_literal(name) << ", "
-        << json_expression(settings) << ");\n";
+    out << "  config.plugins.emplace(" << string_literal(name) << ", " << json_expression(settings)
+        << ");\n";
   out << "  return config;\n}\n\n";
 
   const Json& package = app.at("package");

@@ -35,8 +35,8 @@ struct WindowProfile {
        always_on_bottom = false, always_on_top = false, visible_on_all_workspaces = false,
        content_protected = false, skip_taskbar = false, hidden_title = false,
        accept_first_mouse = false, incognito = false, zoom_hotkeys_enabled = false,
-       browser_extensions_enabled = false, use_https_scheme = false,
-       javascript_disabled = false, disable_input_accessory_view = false;
+       browser_extensions_enabled = false, use_https_scheme = false, javascript_disabled = false,
+       disable_input_accessory_view = false;
   std::string title_bar_style = "Visible";
   std::string scroll_bar_style = "default";
   std::optional<std::string> user_agent, window_classname, theme, tabbing_identifier,

@@ -65,6 +65,8 @@ class EventService : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> event_service() { return std::make_unique<EventService>(); }
+std::unique_ptr<Plugin> event_service() {
+  return std::make_unique<EventService>();
+}
 
 }  // namespace deskview::services

@@ -145,9 +145,9 @@ Result<void> GtkAppCore::create_window(const WindowProfile& profile) {
       fill_start_script(embedded::start_js, bridge_->key().text(), profile.label, profile.label);
   for (const std::string* source : {&start, static_cast<const std::string*>(&page_scripts_)}) {
     if (source->empty()) continue;
-    WebKitUserScript* script = webkit_user_script_new(
-        source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }

@@ -4,8 +4,7 @@
 
 namespace deskview::gtk {
 
-GtkWebview::GtkWebview(std::string label, GtkWindow* window, WebKitWebView* view,
-                       EventHub& events)
+GtkWebview::GtkWebview(std::string label, GtkWindow* window, WebKitWebView* view, EventHub& events)
     : label_(std::move(label)), window_(window), view_(view), events_(events) {
   load_handler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
@@ -30,7 +29,9 @@ Result<void> GtkWebview::eval(std::string script) {
   return {};
 }
 
-void GtkWebview::load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+void GtkWebview::load(const std::string& url) {
+  webkit_web_view_load_uri(view_, url.c_str());
+}
 
 void GtkWebview::run_now(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),

@@ -29,7 +29,8 @@ std::string read_body(WebKitURISchemeRequest* request) {
   for (;;) {
     const std::size_t used = body.size();
     body.resize(used + chunk);
-    const gssize got = g_input_stream_read(stream.get(), body.data() + used, chunk, nullptr, nullptr);
+    const gssize got =
+        g_input_stream_read(stream.get(), body.data() + used, chunk, nullptr, nullptr);
     body.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
     if (got <= 0) break;
     if (static_cast<gsize>(got) == chunk && chunk < (gsize{16} << 20)) chunk *= 2;
@@ -41,9 +42,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body,
             const std::string& origin) {
   const gsize size = body.size();
   auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
-                                             [](gpointer p) { delete static_cast<std::string*>(p); },
-                                             owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> response(
@@ -76,8 +76,7 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const std::string origin = header(headers, "Origin");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method && std::string_view(method) == "OPTIONS")
-    return finish(request, 204, "", origin);
+  if (method && std::string_view(method) == "OPTIONS") return finish(request, 204, "", origin);
 
   GtkWebview* webview = app.find(webkit_uri_scheme_request_get_web_view(request));
   if (!webview || !method || std::string_view(method) != "POST")
@@ -87,8 +86,12 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   std::string body = read_body(request);
   Payload payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(body.begin(), body.end()))
                         : Payload::json_text(std::move(body));
-  IncomingCall call{command_name(request), header(headers, protocol::token_header.data()), origin,
-                    webview->window_label(), webview->label(), std::move(payload)};
+  IncomingCall call{command_name(request),
+                    header(headers, protocol::token_header.data()),
+                    origin,
+                    webview->window_label(),
+                    webview->label(),
+                    std::move(payload)};
 
   GtkAppCore* core = &app;
   auto pending = std::shared_ptr<WebKitURISchemeRequest>(

@@ -10,7 +10,9 @@
 
 namespace veska {
 
-void run() { run(StartupHooks{&build_app_context}); }
+void run() {
+  run(StartupHooks{&build_app_context});
+}
 
 void run(const StartupHooks& hooks) {
   deskview::Builder builder;

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <variant>
 
-#include "fs/utf8_lossy.hpp"
+#include "watcher/text.hpp"
 
 namespace veska {
 
 std::vector<std::string> paths_to_strings(const std::vector<std::filesystem::path>& paths) {
   std::vector<std::string> texts;
   texts.reserve(paths.size());
-  for (const auto& path : paths) texts.push_back(fs::to_utf8_lossy(path.native()));
+  for (const auto& path : paths) texts.push_back(watcher::path_text(path));
   return texts;
 }
 

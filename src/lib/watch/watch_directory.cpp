@@ -31,8 +31,10 @@ deskview::Result<void> watch_directory(const deskview::App& app, std::string pat
       watcher::Watcher::create([sender = std::move(channel.first)](watcher::EventResult result) {
         sender.send(std::move(result));
       });
-  if (auto* failure = std::get_if<watcher::Error>(&created))
+  if (auto* failure = std::get_if<watcher::Error>(&created)) {
+    if (failure->kind == watcher::ErrorKind::generic) return deskview::error(failure->message);
     return deskview::error(fs::error_text(fs::os_error(failure->os_error)));
+  }
   auto watch = std::get<watcher::Watcher>(std::move(created));
 
   if (auto failure = watch.watch(path, watcher::Scope::tree))
