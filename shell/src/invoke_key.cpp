@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include <bcrypt.h>
 #include <windows.h>
+// bcrypt.h needs the types that windows.h defines.
+#include <bcrypt.h>
 #else
 #include <sys/random.h>
 #endif

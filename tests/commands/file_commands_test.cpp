@@ -1,14 +1,18 @@
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "commands/workspace_commands.hpp"
 #include "fs_fixture.hpp"
+#include "platform_expectations.hpp"
 
 namespace {
 
@@ -19,11 +23,7 @@ using veska::read_file;
 using veska::rename_path;
 using veska::write_file;
 
-const std::string kNoEntry = "No such file or directory (os error 2)";
-const std::string kNotDir = "Not a directory (os error 20)";
-const std::string kIsDir = "Is a directory (os error 21)";
-const std::string kExists = "File exists (os error 17)";
-const std::string kNul = "file name contained an unexpected NUL byte";
+using expect::kNul;
 
 std::string nul_in(const std::string& path) {
   return path + std::string("\0x", 2);
@@ -58,9 +58,11 @@ TEST(ReadFile, FailuresGiveTheIoErrorText) {
     std::string path;
     std::string text;
   };
-  for (const Case& c : {Case{dir / "missing", kNoEntry}, Case{dir / "no/such/file", kNoEntry},
-                        Case{dir / "file/below", kNotDir}, Case{dir.path(), kIsDir},
-                        Case{"", kNoEntry}, Case{nul_in(dir / "file"), kNul}}) {
+  for (const Case& c :
+       {Case{dir / "missing", expect::kMissingFile},
+        Case{dir / "no/such/file", expect::kMissingFolderOnTheWay},
+        Case{dir / "file/below", expect::kBelowAFile}, Case{dir.path(), expect::kReadAFolder},
+        Case{"", expect::kEmptyPath}, Case{nul_in(dir / "file"), kNul}}) {
     auto got = read_file(c.path);
     ASSERT_FALSE(got.ok()) << c.path;
     EXPECT_EQ(got.error(), c.text) << c.path;
@@ -73,6 +75,7 @@ TEST(WriteFile, CreatesMissingParentsThenTheFile) {
   EXPECT_EQ(test::read_text(dir / "a/b/c.txt"), "hello");
 }
 
+#ifndef _WIN32
 TEST(WriteFile, ReplacesContentInPlaceKeepingModeAndOwner) {
   test::TempDir dir;
   const std::string path = dir / "kept.txt";
@@ -95,6 +98,7 @@ TEST(WriteFile, ReplacesContentInPlaceKeepingModeAndOwner) {
   ASSERT_TRUE(write_file(path, {}).ok());
   EXPECT_EQ(test::read_text(path), "");
 }
+#endif
 
 TEST(WriteFile, BareNameGoesToTheCurrentFolder) {
   test::TempDir dir;
@@ -111,8 +115,9 @@ TEST(WriteFile, FailuresTouchNothingBeforeTheWrite) {
     std::string text;
   };
   for (const Case& c :
-       {Case{dir.path(), kIsDir}, Case{dir / "file/x", kExists}, Case{dir / "file/x/y", kNotDir},
-        Case{"", kNoEntry}, Case{nul_in(dir / "new/x"), kNul}}) {
+       {Case{dir.path(), expect::kWriteAFolder}, Case{dir / "file/x", expect::kFileInTheWay},
+        Case{dir / "file/x/y", expect::kFolderBelowAFile}, Case{"", expect::kEmptyPath},
+        Case{nul_in(dir / "new/x"), kNul}}) {
     EXPECT_EQ(error_of(write_file(c.path, bytes_of("data"))), c.text) << c.path;
   }
   EXPECT_FALSE(test::exists(dir / "new"));
@@ -122,15 +127,19 @@ TEST(WriteFile, FailuresTouchNothingBeforeTheWrite) {
 TEST(CreateDirectory, SucceedsWhenTheFolderIsThereAfterwards) {
   test::TempDir dir;
   test::make_dir(dir / "existing");
-  test::make_link("existing", dir / "link");
-  for (const std::string& path : {dir / "x/y/z", dir / "t/u/", dir / "existing", dir / "link",
-                                  std::string(), std::string("/")}) {
+  std::vector<std::string> paths = {dir / "x/y/z", dir / "t/u/", dir / "existing", std::string(),
+                                    expect::kRoot};
+  if (!expect::no_links()) {
+    test::make_link("existing", dir / "link");
+    paths.push_back(dir / "link");
+  }
+  for (const std::string& path : paths) {
     EXPECT_EQ(error_of(create_directory(path)), "ok") << path;
   }
-  struct stat st;
-  EXPECT_EQ(::stat((dir / "x/y/z").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(::stat((dir / "t/u").c_str(), &st), 0);
+  for (const char* made : {"x/y/z", "t/u"}) {
+    auto listed = veska::read_dir(dir / made);
+    EXPECT_TRUE(listed.ok()) << made;
+  }
 }
 
 TEST(CreateDirectory, AFileInTheWayFails) {
@@ -140,20 +149,23 @@ TEST(CreateDirectory, AFileInTheWayFails) {
     std::string path;
     std::string text;
   };
-  for (const Case& c : {Case{dir / "file", kExists}, Case{dir / "file/sub", kNotDir},
-                        Case{nul_in(dir / "n"), kNul}}) {
+  for (const Case& c :
+       {Case{dir / "file", expect::kFileInTheWay},
+        Case{dir / "file/sub", expect::kFolderBelowAFile}, Case{nul_in(dir / "n"), kNul}}) {
     EXPECT_EQ(error_of(create_directory(c.path)), c.text) << c.path;
   }
 }
 
 TEST(DeletePath, RemovesATreeWithoutFollowingLinksInside) {
+  if (auto why = expect::no_links()) GTEST_SKIP() << *why;
+  if (auto why = expect::no_posix_delete()) GTEST_SKIP() << *why;
   test::TempDir dir;
   test::make_dir(dir / "outside");
   test::make_file(dir / "outside/keep.txt", "keep");
   test::make_dir(dir / "tree");
   test::make_dir(dir / "tree/sub");
   test::make_file(dir / "tree/sub/ro.txt");
-  ASSERT_EQ(::chmod((dir / "tree/sub/ro.txt").c_str(), 0444), 0);
+  test::make_read_only(dir / "tree/sub/ro.txt");
   test::make_link(dir / "outside", dir / "tree/sub/to-outside");
   test::make_link(dir / "outside/keep.txt", dir / "tree/file-link");
 
@@ -163,6 +175,7 @@ TEST(DeletePath, RemovesATreeWithoutFollowingLinksInside) {
 }
 
 TEST(DeletePath, ALinkToAFolderGoesAloneAndTheTargetStays) {
+  if (auto why = expect::no_links()) GTEST_SKIP() << *why;
   test::TempDir dir;
   test::make_dir(dir / "target");
   test::make_file(dir / "target/keep.txt", "keep");
@@ -177,9 +190,10 @@ TEST(DeletePath, ALinkToAFolderGoesAloneAndTheTargetStays) {
 }
 
 TEST(DeletePath, ReadOnlyFileIsRemoved) {
+  if (auto why = expect::no_posix_delete()) GTEST_SKIP() << *why;
   test::TempDir dir;
   test::make_file(dir / "ro.txt");
-  ASSERT_EQ(::chmod((dir / "ro.txt").c_str(), 0444), 0);
+  test::make_read_only(dir / "ro.txt");
   ASSERT_EQ(error_of(delete_path(dir / "ro.txt")), "ok");
   EXPECT_FALSE(test::exists(dir / "ro.txt"));
 }
@@ -191,8 +205,9 @@ TEST(DeletePath, FailuresGiveTheIoErrorText) {
     std::string path;
     std::string text;
   };
-  for (const Case& c : {Case{dir / "missing", kNoEntry}, Case{dir / "file/below", kNotDir},
-                        Case{"", kNoEntry}, Case{nul_in(dir / "file"), kNul}}) {
+  for (const Case& c :
+       {Case{dir / "missing", expect::kMissingFile}, Case{dir / "file/below", expect::kBelowAFile},
+        Case{"", expect::kEmptyPath}, Case{nul_in(dir / "file"), kNul}}) {
     EXPECT_EQ(error_of(delete_path(c.path)), c.text) << c.path;
   }
   EXPECT_TRUE(test::exists(dir / "file"));
@@ -218,11 +233,18 @@ TEST(RenamePath, FailuresLeaveBothSidesAsTheyWere) {
     std::string to;
     std::string text;
   };
-  for (const Case& c : {Case{dir / "from", dir / "missing/to", kNoEntry},
-                        Case{dir / "nothing", dir / "to", kNoEntry},
-                        Case{dir / "empty-dir", dir / "full", "Directory not empty (os error 39)"},
-                        Case{dir / "from", dir / "full", kIsDir}, Case{"", dir / "to", kNoEntry},
-                        Case{dir / "from", nul_in(dir / "to"), kNul}}) {
+  std::vector<Case> cases = {Case{dir / "from", dir / "missing/to", expect::kMissingFolderOnTheWay},
+                             Case{dir / "nothing", dir / "to", expect::kMissingFile},
+                             Case{dir / "from", dir / "full", expect::kFileOntoAFolder},
+                             Case{"", dir / "to", expect::kEmptyPath},
+                             Case{dir / "from", nul_in(dir / "to"), kNul}};
+  // A folder onto a full one is refused by the rename by handle that follows access denied.
+  if (expect::no_posix_delete())
+    std::cout << "not checked: a folder renamed onto a full folder (" << *expect::no_posix_delete()
+              << ")\n";
+  else
+    cases.push_back(Case{dir / "empty-dir", dir / "full", expect::kFolderOntoAFullFolder});
+  for (const Case& c : cases) {
     EXPECT_EQ(error_of(rename_path(c.from, c.to)), c.text) << c.from << " -> " << c.to;
   }
   EXPECT_FALSE(test::exists(dir / "missing"));
@@ -244,9 +266,13 @@ TEST(GetFileUrl, IsThePathAsSent) {
 TEST(GetFileUrl, AnythingThatCannotBeExaminedIsNotFound) {
   test::TempDir dir;
   test::make_file(dir / "file");
-  test::make_link("gone", dir / "dangling");
-  for (const std::string& path : {dir / "missing", dir / "file/below", dir / "dangling",
-                                  std::string(), nul_in(dir / "file")}) {
+  std::vector<std::string> paths = {dir / "missing", dir / "file/below", std::string(),
+                                    nul_in(dir / "file")};
+  if (!expect::no_links()) {
+    test::make_link("gone", dir / "dangling");
+    paths.push_back(dir / "dangling");
+  }
+  for (const std::string& path : paths) {
     auto url = get_file_url(path);
     ASSERT_FALSE(url.ok()) << path;
     EXPECT_EQ(url.error(), "File not found");

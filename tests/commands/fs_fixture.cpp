@@ -1,5 +1,6 @@
 #include "fs_fixture.hpp"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -41,6 +42,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempDir::operator/(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
+
 ChangeDir::ChangeDir(const std::string& dir) : previous_(std::filesystem::current_path()) {
   check(::chdir(dir.c_str()) == 0, "chdir " + dir);
 }
@@ -61,6 +66,18 @@ void make_dir(const std::string& path) {
 
 void make_link(const std::string& target, const std::string& link) {
   check(::symlink(target.c_str(), link.c_str()) == 0, "symlink " + link);
+}
+
+void make_read_only(const std::string& path) {
+  check(::chmod(path.c_str(), 0444) == 0, "chmod " + path);
+}
+
+void make_sized_file(const std::string& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+  check(fd >= 0, "open " + path);
+  const bool sized = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+  ::close(fd);
+  check(sized, "ftruncate " + path);
 }
 
 std::string read_text(const std::string& path) {

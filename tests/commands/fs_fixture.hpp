@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // Joined with the system's separator, as the listing joins names.
+  std::string operator/(std::string_view name) const;
 
  private:
   std::string path_;
@@ -38,12 +40,19 @@ class ChangeDir {
 
 void make_file(const std::string& path, std::string_view content = {});
 void make_dir(const std::string& path);
+// A symbolic link; on Windows a folder link when `target` names a folder. Throws where links
+// cannot be made (see links_unsupported()).
 void make_link(const std::string& target, const std::string& link);
+void make_read_only(const std::string& path);
+// A file of `size` bytes that takes no space where the file system allows.
+void make_sized_file(const std::string& path, std::uint64_t size);
 std::string read_text(const std::string& path);
 bool exists(const std::string& path);  // without following a final link
-unsigned mode_of(const std::string& path);
 
 std::vector<std::string> names_of(const std::vector<veska::FileEntry>& entries);
+
+#ifndef _WIN32
+unsigned mode_of(const std::string& path);
 
 // Runs `body` in a child process with the rights of an unprivileged user (nobody when this
 // process is root) and returns the texts it gave back; nothing when that is not possible here,
@@ -68,5 +77,7 @@ class PrivateTmpfs {
   std::string dir_;
   std::string why_;
 };
+
+#endif
 
 }  // namespace test

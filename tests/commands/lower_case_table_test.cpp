@@ -55,8 +55,9 @@ TEST(LowerCaseTable, AgreesWithIcuOnEveryCodePoint) {
 
 TEST(LowerCaseTable, FinalSigmaLooksPastCaseIgnorableCodePoints) {
   // Σ at the end of a word, behind an apostrophe, before a combining mark, inside a word, alone.
-  for (const std::string text : {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "A'\xCE\xA3", "A\xCE\xA3\xCC\x81",
-                                 "A\xCE\xA3'B", "\xCE\xA3", "\xCE\xA3\xCE\xA3 \xCE\xA3\xCE\xA3"}) {
+  for (const std::string text :
+       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "A'\xCE\xA3", "A\xCE\xA3\xCC\x81", "A\xCE\xA3'B",
+        "\xCE\xA3", "\xCE\xA3\xCE\xA3 \xCE\xA3\xCE\xA3"}) {
     EXPECT_EQ(table_lower(text), icu_lower(text)) << text;
   }
   EXPECT_EQ(table_lower("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +6,7 @@
 
 #include "commands/workspace_commands.hpp"
 #include "fs_fixture.hpp"
+#include "platform_expectations.hpp"
 
 namespace {
 
@@ -131,8 +129,9 @@ TEST(ReadDir, EntryFieldsExtensionsAndJoin) {
     std::string path;
     std::string prefix;
   };
+  // One separator is added unless the request ends in one; the request's own stay as sent.
   for (const Request& request :
-       {Request{dir.path(), dir.path() + "/"}, Request{dir.path() + "/", dir.path() + "/"},
+       {Request{dir.path(), dir.path() + expect::kSep}, Request{dir.path() + "/", dir.path() + "/"},
         Request{dir.path() + "//", dir.path() + "//"}}) {
     auto listed = read_dir(request.path);
     ASSERT_TRUE(listed.ok()) << listed.error();
@@ -160,10 +159,11 @@ TEST(ReadDir, RelativeRequestGivesRelativePaths) {
   auto listed = read_dir("docs");
   ASSERT_TRUE(listed.ok()) << listed.error();
   ASSERT_EQ(listed.value().size(), 1u);
-  EXPECT_EQ(listed.value()[0].path, "docs/a.txt");
+  EXPECT_EQ(listed.value()[0].path, std::string("docs") + expect::kSep + "a.txt");
 }
 
 TEST(ReadDir, LinksAreListedByTheirOwnRecord) {
+  if (auto why = expect::no_links()) GTEST_SKIP() << *why;
   test::TempDir dir;
   test::make_dir(dir / "target");
   test::make_file(dir / "target/inner.txt", "abc");
@@ -177,31 +177,29 @@ TEST(ReadDir, LinksAreListedByTheirOwnRecord) {
   ASSERT_EQ(test::names_of(e),
             (std::vector<std::string>{"target", "a-link", "b.txt", "c-file-link", "d-dangling"}));
   EXPECT_FALSE(e[1].is_dir);
-  EXPECT_EQ(e[1].size, std::string("target").size());
-  EXPECT_EQ(e[3].size, std::string("b.txt").size());
-  EXPECT_EQ(e[4].size, std::string("missing-target").size());
+  EXPECT_EQ(e[1].size, expect::link_size("target"));
+  EXPECT_EQ(e[3].size, expect::link_size("b.txt"));
+  EXPECT_EQ(e[4].size, expect::link_size("missing-target"));
 
   // A request through the link lists the target's entries under the link's path.
   auto through = read_dir(dir / "a-link");
   ASSERT_TRUE(through.ok()) << through.error();
   ASSERT_EQ(through.value().size(), 1u);
-  EXPECT_EQ(through.value()[0].path, dir / "a-link/inner.txt");
+  EXPECT_EQ(through.value()[0].path, (dir / "a-link") + expect::kSep + "inner.txt");
   EXPECT_EQ(through.value()[0].size, 3u);
 }
 
 TEST(ReadDir, SparseFileOver4GiBReportsItsFullSize) {
   test::TempDir dir;
   const std::uint64_t size = (std::uint64_t{5} << 30) + 7;
-  const int fd = ::open((dir / "big.bin").c_str(), O_CREAT | O_WRONLY, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
+  test::make_sized_file(dir / "big.bin", size);
   auto listed = read_dir(dir.path());
   ASSERT_TRUE(listed.ok()) << listed.error();
   ASSERT_EQ(listed.value().size(), 1u);
   EXPECT_EQ(listed.value()[0].size, size);
 }
 
+#ifndef _WIN32
 TEST(ReadDir, InvalidUtf8NamesAreReplacedPerMaximalSubpart) {
   test::TempDir dir;
   test::make_file(dir / "a\xFF.t\xE0\x80xt");
@@ -213,14 +211,19 @@ TEST(ReadDir, InvalidUtf8NamesAreReplacedPerMaximalSubpart) {
   EXPECT_EQ(listed.value()[0].path, dir / fixed);
   EXPECT_EQ(listed.value()[0].extension, "t\xEF\xBF\xBD\xEF\xBF\xBDxt");
 }
+#endif
 
 TEST(ReadDir, AnythingButAFolderIsNotFound) {
   test::TempDir dir;
   test::make_file(dir / "file.txt");
-  test::make_link("file.txt", dir / "file-link");
   const std::string with_nul = dir.path() + std::string("\0x", 2);
-  for (const std::string& path : {dir / "file.txt", dir / "file-link", dir / "missing",
-                                  dir / "file.txt/below", std::string(), with_nul}) {
+  std::vector<std::string> paths = {dir / "file.txt", dir / "missing", dir / "file.txt/below",
+                                    std::string(), with_nul};
+  if (!expect::no_links()) {
+    test::make_link("file.txt", dir / "file-link");
+    paths.push_back(dir / "file-link");
+  }
+  for (const std::string& path : paths) {
     auto listed = read_dir(path);
     ASSERT_FALSE(listed.ok()) << path;
     EXPECT_EQ(listed.error(), "Directory not found: " + path);

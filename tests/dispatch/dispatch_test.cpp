@@ -1,16 +1,17 @@
 #include "commands/dispatch_command.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "deskview/json.hpp"
 #include "fake_app.hpp"
+#include "platform_expectations.hpp"
 
 namespace {
 
@@ -50,16 +51,19 @@ std::string message(const std::string& text) {
 class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "veska-dispatch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    std::random_device random;
+    do {
+      dir_ = fs::temp_directory_path() / ("veska-dispatch-" + std::to_string(random()));
+    } while (!fs::create_directory(dir_));
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Payload text with every "$D" standing for the temporary folder.
+  // Payload text with every "$D" standing for the temporary folder, as inside a JSON string.
   std::string with_dir(std::string text) const {
+    const std::string quoted = Json(dir_.string()).dump();
+    const std::string escaped = quoted.substr(1, quoted.size() - 2);
     for (std::size_t at; (at = text.find("$D")) != std::string::npos;) {
-      text.replace(at, 2, dir_.string());
+      text.replace(at, 2, escaped);
     }
     return text;
   }
@@ -209,13 +213,12 @@ TEST_F(Dispatch, CommandErrorsReachThePageUnchanged) {
   EXPECT_EQ(out.body, message("File not found"));
   out = dispatch("read_file", with_dir(R"({"path":"$D/missing"})"));
   EXPECT_FALSE(out.ok);
-  EXPECT_EQ(out.body, message("No such file or directory (os error 2)"));
+  EXPECT_EQ(out.body, message(expect::kMissingFile));
 }
 
 TEST_F(Dispatch, ListingTravelsAsObjectsWithEscapedNames) {
-  // A name holds anything but "/" and NUL.
-  const std::string odd = "q\"b\\s<script>\x01\n\u2028.txt";
-  std::ofstream(dir_ / odd) << "abc";
+  const std::string odd = expect::kOddName;
+  std::ofstream(dir_ / fs::path(std::u8string(odd.begin(), odd.end()))) << "abc";
   fs::create_directory(dir_ / "Zdir");
   const Outcome out = dispatch("read_dir", Json{{"path", dir_.string()}}.dump());
   ASSERT_TRUE(out.ok) << out.body;
@@ -228,7 +231,7 @@ TEST_F(Dispatch, ListingTravelsAsObjectsWithEscapedNames) {
                              {"size", list[0]["size"]},
                              {"extension", ""}};
   const Json expected_file = {{"name", odd},
-                              {"path", (dir_ / odd).string()},
+                              {"path", dir_.string() + expect::kSep + odd},
                               {"is_dir", false},
                               {"size", 3},
                               {"extension", "txt"}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform_expectations.hpp"
 #include "watcher/error.hpp"
 #include "watcher/event.hpp"
 #include "watcher/text.hpp"
@@ -22,18 +23,19 @@ TEST(Describe, EventKinds) {
 TEST(Describe, Errors) {
   const struct {
     Error error;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {{ErrorKind::path_not_found, {}, 0, {"/srv/missing"}}, R"x(PathNotFound ["/srv/missing"])x"},
       {{ErrorKind::generic, "Input watch path is neither a file nor a directory.", 0, {"/a"}},
        R"x(Generic("Input watch path is neither a file nor a directory.") ["/a"])x"},
-      {{ErrorKind::io, {}, 13, {"/locked"}},
-       R"x(Io("Permission denied (os error 13)") ["/locked"])x"},
+      {{ErrorKind::io, {}, expect::kDeniedCode, {"/locked"}},
+       "Io(\"" + expect::kDeniedText + "\") [\"/locked\"]"},
       {{ErrorKind::watch_limit, {}, 0, {"/a", "/b"}}, R"x(WatchLimit ["/a", "/b"])x"},
       {{ErrorKind::generic, "no path", 0, {}}, R"x(Generic("no path") [])x"},
       {{ErrorKind::path_not_found, {}, 0, {"/q\"uote\\back\nline\x01"}},
        R"x(PathNotFound ["/q\"uote\\back\nline\u0001"])x"},
-      {{ErrorKind::path_not_found, {}, 0, {"/bad\xff"}}, "PathNotFound [\"/bad\xEF\xBF\xBD\"]"},
+      {{ErrorKind::path_not_found, {}, 0, {expect::kBadlyEncodedPath}},
+       "PathNotFound [\"/w/\xEF\xBF\xBD.txt\"]"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(c.error), c.expected);
 }

@@ -1,5 +1,6 @@
-#include <dirent.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <set>
 
@@ -7,6 +8,7 @@
 
 #include "deskview/json.hpp"
 #include "fake_app.hpp"
+#include "platform_expectations.hpp"
 #include "watch/forward_fs_events.hpp"
 #include "watch/watch_directory.hpp"
 #include "watch_fixture.hpp"
@@ -18,9 +20,9 @@ using test::touch;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The payload as a page receives it, for a path that needs no escaping.
+// The payload as a page receives it.
 std::string fs_change(const std::string& kind, const std::string& path) {
-  return "{\"kind\":\"" + kind + "\",\"paths\":[\"" + path + "\"]}";
+  return "{\"kind\":\"" + kind + "\",\"paths\":[" + deskview::Json(path).dump() + "]}";
 }
 
 TEST(WatchDirectory, EveryChangeBecomesOneFsChangeEvent) {
@@ -29,7 +31,7 @@ TEST(WatchDirectory, EveryChangeBecomesOneFsChangeEvent) {
   ASSERT_TRUE(veska::watch_directory(app, root.path()).ok());
 
   touch(root / "a.txt");
-  fs::rename(root / "a.txt", root / "b.txt");
+  fs::rename(TempFolder::native(root / "a.txt"), TempFolder::native(root / "b.txt"));
   const auto events = core->wait_for_events(3);
   ASSERT_EQ(events.size(), 3u);
   const std::string expected[] = {
@@ -54,6 +56,7 @@ TEST(WatchDirectory, StartErrorsAreTheCommandsTexts) {
   }
 }
 
+#ifndef _WIN32
 // A relative request needs the current folder; when that is gone the command says why.
 TEST(WatchDirectory, RelativeRequestWithoutACurrentFolder) {
   const std::string saved = fs::current_path();
@@ -67,6 +70,7 @@ TEST(WatchDirectory, RelativeRequestWithoutACurrentFolder) {
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(started.error(), "No such file or directory (os error 2)");
 }
+#endif
 
 // Names that are not UTF-8 arrive lossily converted; errors become one line on standard error
 // and the forwarding goes on.
@@ -74,7 +78,7 @@ TEST(WatchDirectory, ForwardingConvertsNamesAndReportsErrors) {
   auto [app, core] = test::make_fake_app();
   auto made = watcher::Watcher::create([](watcher::EventResult) {});
   auto channel = watcher::make_channel<watcher::EventResult>();
-  channel.first.send(watcher::Event{watcher::EventKind::modify, {"/w/\xff.txt"}});
+  channel.first.send(watcher::Event{watcher::EventKind::modify, {expect::kBadlyEncodedPath}});
   channel.first.send(watcher::Error{watcher::ErrorKind::watch_limit, {}, 0, {"/w/deep"}});
   channel.first.send(watcher::Event{watcher::EventKind::remove, {"/w/\"<script>"}});
   channel.first.close();
@@ -90,6 +94,7 @@ TEST(WatchDirectory, ForwardingConvertsNamesAndReportsErrors) {
   EXPECT_EQ(events[1].payload_json, R"x({"kind":"Remove(Any)","paths":["/w/\"<script>"]})x");
 }
 
+#ifndef _WIN32
 int inotify_instances() {
   int count = 0;
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
@@ -123,5 +128,7 @@ TEST(WatchDirectory, AThousandWatchesStartAndDeliver) {
     delivered.insert(event.payload_json);
   EXPECT_EQ(delivered, expected);
 }
+
+#endif
 
 }  // namespace

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "watcher/channel.hpp"
+#include "watcher/text.hpp"
 #include "watcher/watcher.hpp"
 
 // Shared by the watcher's tests: a temporary folder, file changes that make exactly one system
@@ -25,20 +24,34 @@ namespace fs = std::filesystem;
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "veska-watch-XXXXXX").native();
-    if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", {});
-    path_ = pattern;
+    std::random_device random;
+    fs::path folder;
+    do {
+      folder = fs::temp_directory_path() / ("veska-watch-" + std::to_string(random()));
+    } while (!fs::create_directory(folder));
+    path_ = watcher::path_text(folder);
   }
   ~TempFolder() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    fs::remove_all(native(path_), ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // Joined with the system's separator, which also replaces each "/" of `relative`: the
+  // spelling of the paths that the watcher reports.
   std::string operator/(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
+    std::string joined = path_ + kSep + std::string(relative);
+    for (char& c : joined)
+      if (c == '/') c = kSep;
+    return joined;
+  }
+
+  static constexpr char kSep = static_cast<char>(fs::path::preferred_separator);
+  // A UTF-8 path as the system takes it.
+  static fs::path native(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
   }
 
  private:
@@ -47,19 +60,15 @@ class TempFolder {
 
 // Creates an empty file: one creation event.
 inline void touch(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw fs::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
-  ::close(fd);
+  std::ofstream file(TempFolder::native(path), std::ios::app);
+  if (!file) throw fs::filesystem_error("open", path, std::make_error_code(std::errc::io_error));
 }
 
-// One write at the end of an existing file: one modification event.
+// One write at the end of an existing file: one modification event (one write call).
 inline void append(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0)
-    throw fs::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
-  [[maybe_unused]] auto written = ::write(fd, bytes.data(), bytes.size());
-  ::close(fd);
+  std::ofstream file(TempFolder::native(path), std::ios::app | std::ios::binary);
+  if (!file) throw fs::filesystem_error("open", path, std::make_error_code(std::errc::io_error));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Seen {
@@ -90,7 +99,7 @@ class Recorder {
       return Seen{"error " + watcher::describe(*error), ""};
     const auto& event = std::get<watcher::Event>(*result);
     return Seen{std::string(watcher::describe(event.kind)),
-                event.paths.size() == 1 ? event.paths[0].native()
+                event.paths.size() == 1 ? watcher::path_text(event.paths[0])
                                         : "<paths: " + std::to_string(event.paths.size()) + ">"};
   }
 

@@ -43,7 +43,8 @@ std::vector<std::string> fields_of(std::string line) {
 CodePoints code_points(const std::string& text) {
   CodePoints out;
   std::stringstream in(text);
-  for (std::string hex; in >> hex;) out.push_back(static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+  for (std::string hex; in >> hex;)
+    out.push_back(static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
   return out;
 }
 
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
     for (const auto& [from, to] : lower) {
       if (to.size() > 3) throw std::runtime_error("a mapping longer than three code points");
       out << "    {" << hex(from) << ", {";
-      for (std::size_t i = 0; i < 3; ++i) out << (i ? ", " : "") << (i < to.size() ? hex(to[i]) : "0");
+      for (std::size_t i = 0; i < 3; ++i)
+        out << (i ? ", " : "") << (i < to.size() ? hex(to[i]) : "0");
       out << "}},\n";
     }
     out << "};\n\n";

@@ -17,8 +17,9 @@ constexpr char32_t kCapitalSigma = 0x03A3;
 constexpr char32_t kFinalSigma = 0x03C2;
 
 bool in(std::span<const table::Range> ranges, char32_t c) {
-  const auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
-                                   [](char32_t value, const table::Range& r) { return value < r.first; });
+  const auto it =
+      std::upper_bound(ranges.begin(), ranges.end(), c,
+                       [](char32_t value, const table::Range& r) { return value < r.first; });
   return it != ranges.begin() && c <= std::prev(it)->last;
 }
 
@@ -121,8 +122,8 @@ void append_lower_case_key(std::string_view name, std::string& key) {
       append_utf8(kFinalSigma, key);
     } else {
       const auto& m = table::mappings;
-      const auto it = std::lower_bound(m.begin(), m.end(), d.c,
-                                       [](const table::Mapping& e, char32_t c) { return e.from < c; });
+      const auto it = std::lower_bound(
+          m.begin(), m.end(), d.c, [](const table::Mapping& e, char32_t c) { return e.from < c; });
       if (it != m.end() && it->from == d.c) {
         for (const char32_t c : it->to)
           if (c != 0) append_utf8(c, key);

@@ -19,8 +19,8 @@ struct Range {
   char32_t last;
 };
 
-extern const std::span<const Mapping> mappings;     // ascending by `from`
-extern const std::span<const Range> cased;          // ascending, disjoint
-extern const std::span<const Range> case_ignorable; // ascending, disjoint
+extern const std::span<const Mapping> mappings;      // ascending by `from`
+extern const std::span<const Range> cased;           // ascending, disjoint
+extern const std::span<const Range> case_ignorable;  // ascending, disjoint
 
 }  // namespace veska::lower_case_table

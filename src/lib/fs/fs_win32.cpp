@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "fs/file_system.hpp"
+#include "fs/win32_call.hpp"
+
+namespace veska::fs {
+
+using win32::Handle;
+using win32::kShareAll;
+using win32::last_error;
+using win32::system_path;
+
+namespace {
+
+// Keeps each read and write below the largest count the system takes in one call.
+constexpr DWORD kMaxChunk = DWORD{1} << 30;
+
+// A failed throwing allocation may end the process under some allocators, so a large buffer is
+// first asked for without throwing.
+bool can_allocate(std::size_t size) {
+  if (size < (std::size_t{1} << 26)) return true;
+  void* probe = ::operator new(size, std::nothrow);
+  if (probe == nullptr) return false;
+  ::operator delete(probe);
+  return true;
+}
+
+IoResult<Metadata> metadata_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle, &info)) return last_error();
+  DWORD tag = 0;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    FILE_ATTRIBUTE_TAG_INFO tag_info;
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag_info, sizeof tag_info))
+      return last_error();
+    tag = tag_info.ReparseTag;
+  }
+  return Metadata{win32::is_folder(info.dwFileAttributes, tag),
+                  (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+}
+
+// A file locked even against reading its attributes still has its folder's record of them.
+IoResult<Metadata> metadata_from_listing(const std::wstring& path, const IoError& first) {
+  WIN32_FIND_DATAW record;
+  HANDLE found =
+      ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &record, FindExSearchNameMatch, nullptr, 0);
+  if (found == INVALID_HANDLE_VALUE) return first;
+  ::FindClose(found);
+  const DWORD tag =
+      (record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? record.dwReserved0 : 0;
+  // The record is the link's own; a link's target is what was asked for.
+  if ((record.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag))
+    return first;
+  return Metadata{win32::is_folder(record.dwFileAttributes, tag),
+                  (std::uint64_t{record.nFileSizeHigh} << 32) | record.nFileSizeLow};
+}
+
+IoResult<std::vector<std::uint8_t>> read_to_end(HANDLE file, std::size_t size_hint) {
+  std::vector<std::uint8_t> bytes;
+  if (!can_allocate(size_hint)) return fixed_error(FixedError::out_of_memory);
+  bytes.resize(size_hint);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(std::max<std::size_t>(64 * 1024, bytes.size() * 2));
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, kMaxChunk));
+    DWORD got = 0;
+    if (!::ReadFile(file, bytes.data() + filled, want, &got, nullptr)) {
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;  // a pipe's end
+      return last_error();
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace
+
+IoResult<Metadata> metadata(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide.ok()) return wide.error();
+  // No access is needed to read the attributes; backup semantics open folders too.
+  Handle file(::CreateFileW(wide.value().c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.ok()) return metadata_of(file.get());
+  const IoError failure = last_error();
+  if (failure.code == ERROR_SHARING_VIOLATION || failure.code == ERROR_ACCESS_DENIED)
+    return metadata_from_listing(wide.value(), failure);
+  if (failure.code == ERROR_CANT_ACCESS_FILE) {
+    // A reparse point the system cannot follow: its own record serves unless it is a link.
+    Handle own(::CreateFileW(wide.value().c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (own.ok()) {
+      FILE_ATTRIBUTE_TAG_INFO tag;
+      if (::GetFileInformationByHandleEx(own.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
+          !IsReparseTagNameSurrogate(tag.ReparseTag))
+        return metadata_of(own.get());
+    }
+  }
+  return failure;
+}
+
+IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide.ok()) return wide.error();
+  Handle file(::CreateFileW(wide.value().c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            0, nullptr));
+  if (!file.ok()) return last_error();
+  LARGE_INTEGER size;
+  std::size_t size_hint = 0;
+  if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    if (static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX / 2)
+      return fixed_error(FixedError::out_of_memory);
+    size_hint = static_cast<std::size_t>(size.QuadPart);
+  }
+  try {
+    return read_to_end(file.get(), size_hint);
+  } catch (const std::bad_alloc&) {
+    return fixed_error(FixedError::out_of_memory);
+  } catch (const std::length_error&) {
+    return fixed_error(FixedError::out_of_memory);
+  }
+}
+
+IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes) {
+  auto wide = system_path(path);
+  if (!wide.ok()) return wide.error();
+  // Open-always and then emptied in place: creating anew would fail on a hidden file and
+  // drop its attributes.
+  Handle file(::CreateFileW(wide.value().c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) return last_error();
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    FILE_ALLOCATION_INFO allocation{};
+    if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &allocation,
+                                      sizeof allocation)) {
+      // Some file systems refuse the allocation size; the end of file does the same here.
+      FILE_END_OF_FILE_INFO end{};
+      if (!::SetFileInformationByHandle(file.get(), FileEndOfFileInfo, &end, sizeof end))
+        return last_error();
+    }
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kMaxChunk));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, want, &written, nullptr)) return last_error();
+    if (written == 0) return fixed_error(FixedError::write_zero);
+    done += written;
+  }
+  return {};
+}
+
+IoResult<void> make_dir(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide.ok()) return wide.error();
+  if (!::CreateDirectoryW(wide.value().c_str(), nullptr)) return last_error();
+  return {};
+}
+
+IoResult<void> remove_file(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide.ok()) return wide.error();
+  if (::DeleteFileW(wide.value().c_str())) return {};
+  const IoError first = last_error();
+  if (first.code == ERROR_ACCESS_DENIED) {
+    // Perhaps read-only: deleted by handle, which may ignore that attribute. The entry itself,
+    // never a link's target.
+    Handle entry(::CreateFileW(wide.value().c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (entry.ok()) {
+      FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE |
+                                           FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                                           FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+      if (::SetFileInformationByHandle(entry.get(), win32::kFileDispositionInfoEx, &disposition,
+                                       sizeof disposition))
+        return {};
+    }
+  }
+  return first;
+}
+
+IoResult<void> rename_replace(std::string_view from, std::string_view to) {
+  auto wide_from = system_path(from);
+  if (!wide_from.ok()) return wide_from.error();
+  auto wide_to = system_path(to);
+  if (!wide_to.ok()) return wide_to.error();
+  if (::MoveFileExW(wide_from.value().c_str(), wide_to.value().c_str(), MOVEFILE_REPLACE_EXISTING))
+    return {};
+  const IoError first = last_error();
+  if (first.code != ERROR_ACCESS_DENIED) return first;
+
+  // Perhaps a read-only entry, or a folder onto an empty one: renamed by handle with POSIX
+  // semantics, which replaces and ignores the read-only attribute.
+  Handle entry(::CreateFileW(wide_from.value().c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!entry.ok()) return first;
+  const std::wstring& target = wide_to.value();
+  const std::size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<std::uint8_t> buffer(
+      std::max(sizeof(FILE_RENAME_INFO), offsetof(FILE_RENAME_INFO, FileName) + name_bytes + 2));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, target.c_str(), name_bytes + 2);
+  if (::SetFileInformationByHandle(entry.get(), win32::kFileRenameInfoEx, rename,
+                                   static_cast<DWORD>(buffer.size())))
+    return {};
+  if (::GetLastError() == ERROR_DIR_NOT_EMPTY) return last_error();
+  return first;
+}
+
+IoResult<std::string> current_dir() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (got == 0) return last_error();
+    if (got < buffer.size()) {
+      buffer.resize(got);
+      return win32::to_utf8_lossy(buffer);
+    }
+    buffer.resize(got);
+  }
+}
+
+}  // namespace veska::fs

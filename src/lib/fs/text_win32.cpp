@@ -1,0 +1,76 @@
+#include <cstdint>
+
+#include "fs/utf8_lossy.hpp"
+#include "fs/win32_call.hpp"
+
+namespace veska::fs::win32 {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void append_utf16(char32_t c, std::wstring& out) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<wchar_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<wchar_t>(0xD800 | (c >> 10)));
+    out.push_back(static_cast<wchar_t>(0xDC00 | (c & 0x3FF)));
+  }
+}
+
+}  // namespace
+
+std::wstring to_wide(std::string_view utf8) {
+  // Valid first, so that each code point is read from a well-formed sequence.
+  const std::string checked = is_valid_utf8(utf8) ? std::string() : fs::to_utf8_lossy(utf8);
+  const std::string_view s = checked.empty() ? utf8 : std::string_view(checked);
+  std::wstring out;
+  out.reserve(s.size());
+  for (std::size_t at = 0; at < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (s[at + i] & 0x3F);
+    append_utf16(c, out);
+    at += length;
+  }
+  return out;
+}
+
+std::string to_utf8_lossy(std::wstring_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t at = 0; at < s.size(); ++at) {
+    const auto unit = static_cast<char32_t>(s[at]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < s.size() && s[at + 1] >= 0xDC00 &&
+        s[at + 1] <= 0xDFFF) {
+      append_utf8(0x10000 + ((unit - 0xD800) << 10) + (s[at + 1] - 0xDC00), out);
+      ++at;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      append_utf8(kReplacement, out);
+    } else {
+      append_utf8(unit, out);
+    }
+  }
+  return out;
+}
+
+}  // namespace veska::fs::win32
