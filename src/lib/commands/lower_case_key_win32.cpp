@@ -7,6 +7,7 @@
 
 #include "commands/lower_case_key.hpp"
 #include "commands/lower_case_table.hpp"
+#include "deskview/utf8.hpp"
 
 namespace veska {
 namespace {
@@ -62,24 +63,6 @@ std::optional<Decoded> decode_before(std::string_view s, std::size_t end) {
   return d;
 }
 
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Past any case-ignorable code points, the next one is cased. A code point that is both counts
 // as case-ignorable, as in ICU.
 bool cased_after(std::string_view s, std::size_t at) {
@@ -119,14 +102,14 @@ void append_lower_case_key(std::string_view name, std::string& key) {
       key.push_back(d.c >= 'A' && d.c <= 'Z' ? static_cast<char>(d.c - 'A' + 'a')
                                              : static_cast<char>(d.c));
     } else if (d.c == kCapitalSigma && is_final_sigma(name, at, d.length)) {
-      append_utf8(kFinalSigma, key);
+      deskview::append_utf8(kFinalSigma, key);
     } else {
       const auto& m = table::mappings;
       const auto it = std::lower_bound(
           m.begin(), m.end(), d.c, [](const table::Mapping& e, char32_t c) { return e.from < c; });
       if (it != m.end() && it->from == d.c) {
         for (const char32_t c : it->to)
-          if (c != 0) append_utf8(c, key);
+          if (c != 0) deskview::append_utf8(c, key);
       } else {
         key.append(name.substr(at, d.length));
       }

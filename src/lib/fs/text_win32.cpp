@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "deskview/utf8.hpp"
 #include "fs/utf8_lossy.hpp"
 #include "fs/win32_call.hpp"
 
@@ -7,24 +8,6 @@ namespace veska::fs::win32 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 void append_utf16(char32_t c, std::wstring& out) {
   if (c < 0x10000) {
@@ -62,12 +45,12 @@ std::string to_utf8_lossy(std::wstring_view s) {
     const auto unit = static_cast<char32_t>(s[at]);
     if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < s.size() && s[at + 1] >= 0xDC00 &&
         s[at + 1] <= 0xDFFF) {
-      append_utf8(0x10000 + ((unit - 0xD800) << 10) + (s[at + 1] - 0xDC00), out);
+      deskview::append_utf8(0x10000 + ((unit - 0xD800) << 10) + (s[at + 1] - 0xDC00), out);
       ++at;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append_utf8(kReplacement, out);
+      deskview::append_utf8(kReplacement, out);
     } else {
-      append_utf8(unit, out);
+      deskview::append_utf8(unit, out);
     }
   }
   return out;
