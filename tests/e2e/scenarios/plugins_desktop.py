@@ -13,9 +13,9 @@ HANDLER = "veska-test-opener.desktop"
 
 
 def load_bus_module():
-    spec = importlib.util.spec_from_file_location("desktop_bus", HERE / "pages" / "plugins_desktop" / "desktop_bus.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("desktop_bus", HERE / "pages" / "plugins_desktop" / "desktop_bus.py")
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 

@@ -9,9 +9,9 @@ from harness import HERE, PageServer, Program, check, check_equal
 
 
 def load_bus_module():
-    spec = importlib.util.spec_from_file_location("desktop_bus", HERE / "pages" / "plugins_desktop" / "desktop_bus.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location("desktop_bus", HERE / "pages" / "plugins_desktop" / "desktop_bus.py")
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
 
 
