@@ -96,13 +96,7 @@ IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path) {
   std::size_t size_hint = 0;
   if (::fstat(fd.get(), &st) == 0 && st.st_size > 0)
     size_hint = static_cast<std::size_t>(st.st_size);
-  try {
-    return read_to_end(fd.get(), size_hint);
-  } catch (const std::bad_alloc&) {
-    return fixed_error(FixedError::out_of_memory);
-  } catch (const std::length_error&) {
-    return fixed_error(FixedError::out_of_memory);
-  }
+  return catching_out_of_memory([&] { return read_to_end(fd.get(), size_hint); });
 }
 
 IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes) {

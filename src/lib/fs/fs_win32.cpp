@@ -118,13 +118,7 @@ IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path) {
       return fixed_error(FixedError::out_of_memory);
     size_hint = static_cast<std::size_t>(size.QuadPart);
   }
-  try {
-    return read_to_end(file.get(), size_hint);
-  } catch (const std::bad_alloc&) {
-    return fixed_error(FixedError::out_of_memory);
-  } catch (const std::length_error&) {
-    return fixed_error(FixedError::out_of_memory);
-  }
+  return catching_out_of_memory([&] { return read_to_end(file.get(), size_hint); });
 }
 
 IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cassert>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -74,5 +76,18 @@ class [[nodiscard]] IoResult<void> {
   IoError failure_;
   bool failed_ = false;
 };
+
+// Runs `read`, which sizes a buffer for a whole file: a file larger than memory allows is the
+// fixed "out of memory" failure, never a crash.
+template <class Read>
+auto catching_out_of_memory(Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    return fixed_error(FixedError::out_of_memory);
+  } catch (const std::length_error&) {
+    return fixed_error(FixedError::out_of_memory);
+  }
+}
 
 }  // namespace veska::fs
