@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader_faults.hpp"
 #include "watch_fixture.hpp"
 
 namespace {
@@ -247,5 +248,72 @@ TEST(Watcher, RefusesRequestsThatNameNothingWatchable) {
     EXPECT_EQ(failure->error.message, "Input watch path is neither a file nor a directory.");
   }
 }
+
+// One reader serves every watch of the process. However it stops, each watch hears so once,
+// naming the path it was asked for, and a watcher made afterwards reads afresh.
+struct ReaderFault {
+  const char* name;
+  std::function<void(const TempFolder& root)> cause;
+  std::string reason;
+};
+
+void PrintTo(const ReaderFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class StoppedReader : public testing::TestWithParam<ReaderFault> {};
+
+TEST_P(StoppedReader, TellsEveryWatch) {
+  TempFolder root;
+  for (const char* folder : {"a", "b", "t"}) fs::create_directory(root / folder);
+  Recorder one, other;
+  ASSERT_FALSE(one.watch(root / "a"));
+  ASSERT_FALSE(one.watch(root / "b"));
+  ASSERT_FALSE(other.watch(root / "a"));
+  // A handler that breaks its contract by throwing on a change in "t".
+  auto [sender, thrower_events] = watcher::make_channel<watcher::EventResult>();
+  auto made = watcher::Watcher::create([sender = std::move(sender)](watcher::EventResult result) {
+    if (std::holds_alternative<watcher::Event>(result)) throw std::runtime_error("handler failed");
+    sender.send(std::move(result));
+  });
+  auto thrower = std::get<watcher::Watcher>(std::move(made));
+  ASSERT_FALSE(thrower.watch(root / "t", watcher::Scope::tree));
+
+  GetParam().cause(root);
+
+  const auto stopped = [&](const std::string& path) {
+    return Seen{"error Generic(\"The change reader stopped: " + GetParam().reason + "\") [\"" +
+                    path + "\"]",
+                ""};
+  };
+  std::vector<Seen> heard_by_one{one.next().value_or(Seen{"nothing", ""}),
+                                 one.next().value_or(Seen{"nothing", ""})};
+  std::sort(heard_by_one.begin(), heard_by_one.end(),
+            [](const Seen& x, const Seen& y) { return x.kind < y.kind; });
+  EXPECT_EQ(heard_by_one, (std::vector<Seen>{stopped(root / "a"), stopped(root / "b")}));
+  EXPECT_EQ(other.next(), stopped(root / "a"));
+  auto thrower_heard = thrower_events.receive_for(std::chrono::seconds(10));
+  ASSERT_TRUE(thrower_heard);
+  EXPECT_EQ("error " + watcher::describe(std::get<watcher::Error>(*thrower_heard)),
+            stopped(root / "t").kind);
+
+  Recorder later;
+  ASSERT_FALSE(later.watch(root.path()));
+  touch(root / "after");
+  EXPECT_EQ(later.until({created, root / "after"}), std::vector<Seen>{});
+}
+
+const ReaderFault reader_faults[] = {
+    {"ReadFails",
+     [](const TempFolder& root) {
+       test::break_change_readers(root.path());
+       touch(root / "a/wake");
+     },
+     "Is a directory (os error 21)"},
+    {"HandlerThrows", [](const TempFolder& root) { touch(root / "t/x"); }, "handler failed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watcher, StoppedReader, testing::ValuesIn(reader_faults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace watcher::inotify {
@@ -29,7 +31,7 @@ std::variant<std::shared_ptr<Hub>, Error> Hub::acquire() {
   static std::mutex mutex;
   static std::weak_ptr<Hub> shared;
   std::lock_guard lock(mutex);
-  if (auto hub = shared.lock()) return hub;
+  if (auto hub = shared.lock(); hub && !hub->stopped_) return hub;
 
   const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0) return io_error(errno);
@@ -64,6 +66,8 @@ Hub::~Hub() {
 std::variant<Hub::Id, Error> Hub::add(Target target, std::shared_ptr<const Handler> handler) {
   auto subscription = std::make_unique<Subscription>(std::move(target), std::move(handler));
   std::lock_guard lock(mutex_);
+  // Nobody would read this watch's events.
+  if (stop_reason_) return subscription->error(*stop_reason_);
   if (auto failure = subscription->start(*this)) return *std::move(failure);
   const Id id = next_id_++;
   subscriptions_.emplace(id, std::move(subscription));
@@ -102,7 +106,26 @@ std::uint64_t Hub::horizon() const {
   return read_total_ + static_cast<std::uint64_t>(queued);
 }
 
-void Hub::run() {
+void Hub::run() noexcept {
+  try {
+    std::optional<std::string> failure;
+    try {
+      failure = read_events();
+    } catch (const std::bad_alloc&) {
+      failure = "out of memory";
+    } catch (const std::exception& thrown) {
+      failure = thrown.what();
+    } catch (...) {
+      failure = "unknown failure";
+    }
+    if (failure) stop_all("The change reader stopped: " + *failure);
+  } catch (...) {
+    // Not even the news could be handed out; at least no later watch joins this hub.
+    stopped_ = true;
+  }
+}
+
+std::optional<std::string> Hub::read_events() {
   // Room for thousands of events per read; operator new aligns it for the records inside.
   constexpr std::size_t capacity = 256 * 1024;
   const auto storage = std::make_unique<char[]>(capacity);
@@ -111,14 +134,16 @@ void Hub::run() {
   for (;;) {
     if (::poll(sources, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      return os_error_text(errno);
     }
-    if (sources[1].revents != 0) return;
+    if (sources[1].revents & POLLIN) return std::nullopt;
+    if (sources[1].revents != 0) return "the wake-up descriptor failed";
     const ssize_t length = ::read(fd_, buffer, capacity);
-    if (length <= 0) {
-      if (length < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      return;
+    if (length < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      return os_error_text(errno);
     }
+    if (length == 0) return "the change queue ended";
     std::lock_guard lock(mutex_);
     const std::uint64_t batch_start = read_total_;
     read_total_ += static_cast<std::uint64_t>(length);
@@ -128,6 +153,13 @@ void Hub::run() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
+}
+
+void Hub::stop_all(const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  stop_reason_ = reason;
+  stopped_ = true;
+  for (auto& [id, subscription] : subscriptions_) subscription->fail(reason);
 }
 
 void Hub::dispatch(const inotify_event& event, std::uint64_t batch_start) {

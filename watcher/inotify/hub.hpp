@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -17,6 +19,8 @@ namespace watcher::inotify {
 // The one inotify instance of the process and its reader thread, shared by every watch (the
 // system allows each user only a few instances). A folder watched several times has one
 // descriptor; the hub keeps which watches share it and hands each event to all of them.
+// Should the reader stop on a failure, every watch is told with an error result, and the next
+// acquire() makes a fresh hub.
 class Hub {
  public:
   using Id = std::uint64_t;
@@ -39,8 +43,11 @@ class Hub {
 
  private:
   Hub(int fd, int wake_fd);
-  void run();
+  void run() noexcept;
+  // Reads and hands out events until woken; answers why it stopped early, if it did.
+  std::optional<std::string> read_events();
   void dispatch(const inotify_event& event, std::uint64_t batch_start);
+  void stop_all(const std::string& reason);
 
   int fd_;
   int wake_fd_;
@@ -49,6 +56,8 @@ class Hub {
   std::unordered_map<Id, std::unique_ptr<Subscription>> subscriptions_;
   Id next_id_ = 1;
   std::uint64_t read_total_ = 0;
+  std::optional<std::string> stop_reason_;
+  std::atomic<bool> stopped_ = false;
   std::thread reader_;
 };
 

@@ -157,6 +157,10 @@ void Subscription::stop(Hub& hub) {
   folders_.clear();
 }
 
+Error Subscription::error(std::string message) const {
+  return Error{ErrorKind::generic, std::move(message), 0, {target_.file.value_or(target_.folder)}};
+}
+
 std::string Subscription::full_path(const std::string& relative) const {
   return relative.empty() ? target_.folder : join(target_.folder, relative);
 }

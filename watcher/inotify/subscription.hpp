@@ -34,6 +34,9 @@ class Subscription {
   void resync(Hub& hub);
   // Gives every descriptor back.
   void stop(Hub& hub);
+  // A failure that ends this watch, naming the path it was asked for.
+  Error error(std::string message) const;
+  void fail(std::string message) const { report(error(std::move(message))); }
 
  private:
   using Folders = std::unordered_map<int, std::string>;
