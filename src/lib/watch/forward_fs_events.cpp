@@ -1,11 +1,70 @@
 #include "watch/forward_fs_events.hpp"
 
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <string_view>
 #include <variant>
 
 #include "watcher/text.hpp"
 
 namespace veska {
+
+namespace {
+
+// One write, so lines of several watches never interleave.
+void write_line(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void write_watch_error(const watcher::Error& error) {
+  write_line("Watch error: " + watcher::describe(error) + "\n");
+}
+
+// Inside a catch: what was thrown, in a few words. "out of memory" needs no allocation.
+std::string current_failure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& thrown) {
+    return thrown.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+void forward(const WatchReport& report) {
+  if (const auto* change = std::get_if<watcher::Event>(&report.result)) {
+    const FsChangeEvent event{std::string(watcher::describe(change->kind)),
+                              paths_to_strings(change->paths)};
+    // Nobody to tell when a broadcast fails: the next change is sent all the same.
+    (void)report.app.emit("fs-change", fs_change_json(event));
+  } else {
+    write_watch_error(std::get<watcher::Error>(report.result));
+  }
+}
+
+// The loop serves every watch, so one result that cannot be handled must not end it.
+void forward_guarded(const WatchReport& report) noexcept {
+  try {
+    try {
+      forward(report);
+    } catch (...) {
+      watcher::Error lost{watcher::ErrorKind::generic,
+                          "A change could not be forwarded: " + current_failure(),
+                          0,
+                          {}};
+      if (const auto* change = std::get_if<watcher::Event>(&report.result))
+        lost.paths = change->paths;
+      write_watch_error(lost);
+    }
+  } catch (...) {
+    write_line("Watch error: Generic(\"A change could not be forwarded: out of memory\") []\n");
+  }
+}
+
+}  // namespace
 
 std::vector<std::string> paths_to_strings(const std::vector<std::filesystem::path>& paths) {
   std::vector<std::string> texts;
@@ -21,22 +80,24 @@ deskview::Json fs_change_json(const FsChangeEvent& event) {
   return json;
 }
 
-void forward_fs_events(watcher::Watcher watcher, watcher::Receiver<watcher::EventResult> events,
-                       deskview::App app) {
-  while (auto next = events.receive()) {
-    if (const auto* change = std::get_if<watcher::Event>(&*next)) {
-      const FsChangeEvent event{std::string(watcher::describe(change->kind)),
-                                paths_to_strings(change->paths)};
-      // Nobody to tell when a broadcast fails: the next change is sent all the same.
-      (void)app.emit("fs-change", fs_change_json(event));
-    } else {
-      // One write, so lines of several watches never interleave.
-      const std::string line =
-          "Watch error: " + watcher::describe(std::get<watcher::Error>(*next)) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
+void forward_fs_events(std::shared_ptr<WatchSet> watches,
+                       watcher::Receiver<WatchReport> reports) noexcept {
+  try {
+    while (auto next = reports.receive()) forward_guarded(*next);
+  } catch (...) {
+    // Every watch goes quiet with this loop: each is told, as a watcher that stops tells its
+    // watches.
+    try {
+      const std::string message = "The event forwarding stopped: " + current_failure();
+      for (const auto& path : watches->paths()) {
+        const std::filesystem::path named(std::u8string(path.begin(), path.end()));
+        write_watch_error({watcher::ErrorKind::generic, message, 0, {named}});
+      }
+    } catch (...) {
+      write_line("Watch error: Generic(\"The event forwarding stopped\") []\n");
     }
   }
-  (void)watcher;
+  watches->end();
 }
 
 }  // namespace veska

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "deskview/app.hpp"
 #include "deskview/json.hpp"
 #include "watch/watch_directory.hpp"
+#include "watch/watch_set.hpp"
 #include "watcher/channel.hpp"
-#include "watcher/watcher.hpp"
 
 namespace veska {
 
@@ -18,10 +18,12 @@ std::vector<std::string> paths_to_strings(const std::vector<std::filesystem::pat
 // {"kind": ..., "paths": [...]}, keys in that order.
 deskview::Json fs_change_json(const FsChangeEvent& event);
 
-// The body of a watch's forwarding thread: every change becomes one "fs-change" event to every
-// web view, every error one "Watch error: " line on standard error. Owns `watcher`, so the
-// watch lasts while this runs; returns when the channel closes.
-void forward_fs_events(watcher::Watcher watcher, watcher::Receiver<watcher::EventResult> events,
-                       deskview::App app);
+// The body of the forwarding thread that serves every watch of `watches`: each change becomes
+// one "fs-change" event to every web view, each error one "Watch error: " line on standard
+// error, in the order the channel holds them. Owns the watches, so they last while this runs;
+// returns when the channel closes. Nothing escapes: a change that cannot be forwarded costs one
+// line, and should the loop itself fail, every watch gets its line and the set is marked ended.
+void forward_fs_events(std::shared_ptr<WatchSet> watches,
+                       watcher::Receiver<WatchReport> reports) noexcept;
 
 }  // namespace veska

@@ -1,11 +1,15 @@
 #include "watch/watch_directory.hpp"
 
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "fs/io_error.hpp"
 #include "watch/forward_fs_events.hpp"
+#include "watch/watch_set.hpp"
 #include "watcher/channel.hpp"
 #include "watcher/watcher.hpp"
 
@@ -23,13 +27,43 @@ std::string start_error_text(const watcher::StartError& failure) {
   return failure.error.message;
 }
 
+struct ForwardingLoop {
+  std::shared_ptr<WatchSet> watches;
+  watcher::Sender<WatchReport> sender;
+};
+
+// The one forwarding loop that serves every watch: a thread per watch would run a page that
+// watches on every reload out of threads. Started on first use, and again should it have ended;
+// answers the system's error number when its thread cannot be started.
+std::variant<ForwardingLoop, int> forwarding_loop() {
+  static std::mutex mutex;
+  static std::optional<ForwardingLoop> running;
+  std::lock_guard lock(mutex);
+  if (running && !running->watches->ended()) return *running;
+
+  auto channel = watcher::make_channel<WatchReport>();
+  auto watches = std::make_shared<WatchSet>();
+  try {
+    // Never joined: the watches last until the process ends.
+    std::thread(forward_fs_events, watches, std::move(channel.second)).detach();
+  } catch (const std::system_error& failure) {
+    return failure.code().value();
+  }
+  running = ForwardingLoop{std::move(watches), std::move(channel.first)};
+  return *running;
+}
+
 }  // namespace
 
 deskview::Result<void> watch_directory(const deskview::App& app, std::string path) {
-  auto channel = watcher::make_channel<watcher::EventResult>();
+  auto loop = forwarding_loop();
+  if (const int* code = std::get_if<int>(&loop))
+    return deskview::error(fs::error_text(fs::os_error(*code)));
+  auto& [watches, sender] = std::get<ForwardingLoop>(loop);
+
   auto created =
-      watcher::Watcher::create([sender = std::move(channel.first)](watcher::EventResult result) {
-        sender.send(std::move(result));
+      watcher::Watcher::create([sender = std::move(sender), app](watcher::EventResult result) {
+        sender.send(WatchReport{app, std::move(result)});
       });
   if (auto* failure = std::get_if<watcher::Error>(&created)) {
     if (failure->kind == watcher::ErrorKind::generic) return deskview::error(failure->message);
@@ -39,13 +73,7 @@ deskview::Result<void> watch_directory(const deskview::App& app, std::string pat
 
   if (auto failure = watch.watch(path, watcher::Scope::tree))
     return deskview::error(start_error_text(*failure));
-
-  try {
-    // Never joined: the watch lasts until the process ends.
-    std::thread(forward_fs_events, std::move(watch), std::move(channel.second), app).detach();
-  } catch (const std::system_error& failure) {
-    return deskview::error(fs::error_text(fs::os_error(failure.code().value())));
-  }
+  watches->add(std::move(path), std::move(watch));
   return {};
 }
 
