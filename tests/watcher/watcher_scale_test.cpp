@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <fstream>
 #include <future>
 #include <iostream>
 
@@ -63,17 +65,42 @@ void create_burst(const TempFolder& root) {
   for (int i = 0; i < burst; ++i) touch(root / ("f" + std::to_string(i)));
 }
 
-TEST(WatcherScale, BurstOfCreatesKeepsTheWatchResponsive) {
+// The system's queue holds this many events; a burst no larger cannot overflow it.
+int queue_room() {
+  std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+  int room = 0;
+  limit >> room;
+  return room > 0 ? room : 16384;
+}
+
+// Bursts that fit the system's queue, one after another: every file created is reported once,
+// under its own path, with nothing else in between.
+TEST(WatcherScale, EveryCreationOfABurstIsReportedOnce) {
   TempFolder root;
   HeldWatch watch(root);
   ASSERT_TRUE(watch.started);
   watch.release.set_value();
 
-  create_burst(root);
-  const auto reported = watch.creations_until_a_fence(root);
-  ASSERT_TRUE(reported);
-  std::cout << "burst: " << *reported << " of " << burst << " creations reported\n";
-  EXPECT_LE(*reported, burst);
+  const int chunk = std::min(queue_room() / 2, burst);
+  for (int first = 0; first < burst; first += chunk) {
+    std::vector<std::string> created;
+    for (int i = first; i < std::min(first + chunk, burst); ++i) {
+      created.push_back(root / ("f" + std::to_string(i)));
+      touch(created.back());
+    }
+    std::vector<std::string> reported;
+    while (reported.size() < created.size()) {
+      auto result = watch.events->receive_for(10s);
+      ASSERT_TRUE(result) << "only " << reported.size() << " of " << created.size()
+                          << " creations from f" << first << " were reported";
+      const auto* event = std::get_if<watcher::Event>(&*result);
+      ASSERT_TRUE(event && event->kind == watcher::EventKind::create) << "not a creation";
+      reported.push_back(event->paths.at(0).native());
+    }
+    std::sort(created.begin(), created.end());
+    std::sort(reported.begin(), reported.end());
+    ASSERT_EQ(reported, created) << "from f" << first;
+  }
   touch(root / "after");
   EXPECT_TRUE(watch.next_is(watcher::EventKind::create, root / "after"));
 }
