@@ -42,6 +42,9 @@ TEST(WatchDirectory, NoWatcherWithoutADescriptor) {
     GTEST_SKIP() << "an earlier test's watch holds the watcher; run this test alone";
   TempFolder root;
   auto [app, core] = test::make_fake_app();
+  // A first, refused request leaves no watcher behind, and meets every type the next one
+  // uses: the sanitizers' first check of a type needs descriptors of its own.
+  ASSERT_FALSE(veska::watch_directory(app, root / "missing").ok());
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit none = saved;
@@ -155,14 +158,17 @@ class StderrFile {
     ::close(saved_);
     std::fclose(file_);
   }
-  // The lines written so far, once `count` have been written or `timeout` has passed.
-  std::vector<std::string> lines(std::size_t count, std::chrono::milliseconds timeout = 10s) {
+  // The lines written so far that hold `about`, once `count` of them have been written or
+  // `timeout` has passed. Watches of earlier tests in this process may write lines of their own.
+  std::vector<std::string> lines(const std::string& about, std::size_t count,
+                                 std::chrono::milliseconds timeout = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> lines;
     for (;;) {
       lines.clear();
       std::ifstream text("/proc/self/fd/" + std::to_string(::fileno(file_)));
-      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      for (std::string line; std::getline(text, line);)
+        if (line.find(about) != std::string::npos) lines.push_back(line);
       if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
       std::this_thread::sleep_for(10ms);
     }
@@ -232,9 +238,7 @@ TEST(WatchDirectory, AFailedReaderIsOneLinePerWatch) {
     StderrFile captured;
     test::break_change_readers(root.path());
     touch(root / "a/wake");
-    // Watches of earlier tests in this process may add lines of their own.
-    for (const auto& line : captured.lines(expected.size()))
-      if (line.find(root.path()) != std::string::npos) lines.push_back(line);
+    lines = captured.lines(root.path() + "/", expected.size());
   }
   EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()),
             std::multiset<std::string>(expected.begin(), expected.end()));
@@ -290,7 +294,7 @@ TEST(WatchDirectory, ErrorsInTheWatcher) {
       // A folder below that cannot be watched is reported, and the watch goes on.
       opened = veska::watch_directory(app, root / "open").ok();
     }
-    lines = captured.lines(1);
+    lines = captured.lines(root.path() + "/", 1);
   }
   EXPECT_EQ(errors[0], "Error in watcher: Io(\"Permission denied (os error 13)\") [\"" +
                            root / "locked" + "\"]");
