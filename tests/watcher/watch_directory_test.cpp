@@ -251,16 +251,25 @@ TEST(WatchDirectory, AFailedReaderIsOneLinePerWatch) {
   EXPECT_EQ(events[0].payload_json, fs_change("Create(Any)", root / "later/f"));
 }
 
-// The calling thread's file-system user, for a while: root passes every permission check.
-class AsNobody {
+// Permission checks as the calling thread's file-system user would meet them: root, who passes
+// them all, takes another user's identity for a while.
+class AsOrdinaryUser {
  public:
-  AsNobody() : before_(::setfsuid(65534)) { held_ = ::setfsuid(-1) == 65534; }
-  ~AsNobody() { ::setfsuid(before_); }
+  AsOrdinaryUser() {
+    if (::geteuid() != 0) return;
+    before_ = ::setfsuid(65534);
+    switched_ = true;
+    held_ = ::setfsuid(-1) == 65534;
+  }
+  ~AsOrdinaryUser() {
+    if (switched_) ::setfsuid(before_);
+  }
   bool held() const { return held_; }
 
  private:
-  int before_;
-  bool held_ = false;
+  int before_ = 0;
+  bool switched_ = false;
+  bool held_ = true;
 };
 
 // What a watcher answers when it cannot read what it is asked to watch.
@@ -273,10 +282,10 @@ TEST(WatchDirectory, ErrorsInTheWatcher) {
   fs::create_directory(root / "unlisted");
   touch(root / "unlisted/f");
   fs::create_directories(root / "open/closed");
-  fs::permissions(root / "locked", fs::perms::owner_all);
+  fs::permissions(root / "locked", fs::perms::none);
   fs::permissions(root / "unlisted", fs::perms::owner_write | fs::perms::owner_exec |
                                          fs::perms::group_exec | fs::perms::others_exec);
-  fs::permissions(root / "open/closed", fs::perms::owner_all);
+  fs::permissions(root / "open/closed", fs::perms::none);
 
   const auto error_of = [](const deskview::Result<void>& started) {
     return started.ok() ? std::string("(started)") : started.error();
@@ -287,8 +296,8 @@ TEST(WatchDirectory, ErrorsInTheWatcher) {
   {
     StderrFile captured;
     {
-      AsNobody nobody;
-      if (!nobody.held()) GTEST_SKIP() << "cannot act as another user here";
+      AsOrdinaryUser user;
+      if (!user.held()) GTEST_SKIP() << "cannot take another user's identity here";
       errors[0] = error_of(veska::watch_directory(app, root / "locked"));
       errors[1] = error_of(veska::watch_directory(app, root / "unlisted/f"));
       // A folder below that cannot be watched is reported, and the watch goes on.
