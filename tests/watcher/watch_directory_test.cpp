@@ -274,10 +274,10 @@ class AsOrdinaryUser {
 
 // What a watcher answers when it cannot read what it is asked to watch.
 TEST(WatchDirectory, ErrorsInTheWatcher) {
-  TempFolder root;
+  TempFolder root, elsewhere;
   auto [app, core] = test::make_fake_app();
   // The reader and the loop start as the test's own user, as they would in the program.
-  ASSERT_TRUE(veska::watch_directory(app, root.path()).ok());
+  ASSERT_TRUE(veska::watch_directory(app, elsewhere.path()).ok());
   fs::create_directory(root / "locked");
   fs::create_directory(root / "unlisted");
   touch(root / "unlisted/f");
@@ -305,6 +305,9 @@ TEST(WatchDirectory, ErrorsInTheWatcher) {
     }
     lines = captured.lines(root.path() + "/", 1);
   }
+  // So that the folder can be removed, also without root.
+  for (const char* folder : {"locked", "unlisted", "open/closed"})
+    fs::permissions(root / folder, fs::perms::owner_all);
   EXPECT_EQ(errors[0], "Error in watcher: Io(\"Permission denied (os error 13)\") [\"" +
                            root / "locked" + "\"]");
   EXPECT_EQ(errors[1],
