@@ -1,4 +1,4 @@
-// The catalogue read from config/permissions must equal the documented one, orders included.
+// The catalogue compiled into the program must equal the documented one, orders included.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using ::testing::ElementsAreArray;
 using Strings = std::vector<std::string>;
 
 const deskview::acl::PluginPermissions& entry(const std::string& key) {
-  return test::config_catalogue().at(key);
+  return test::program_catalogue().at(key);
 }
 
 template <class Map>
@@ -26,7 +26,7 @@ size_t position(const Strings& list, const std::string& item) {
 }
 
 TEST(Catalogue, HoldsTheFifteenEntriesInKeyOrder) {
-  EXPECT_THAT(keys(test::config_catalogue()),
+  EXPECT_THAT(keys(test::program_catalogue()),
               ElementsAre("core", "core:app", "core:event", "core:image", "core:menu", "core:path",
                           "core:resources", "core:tray", "core:webview", "core:window", "dialog",
                           "fs", "haptics", "notification", "opener"));
@@ -148,7 +148,7 @@ TEST(Catalogue, DefaultSetsKeepTheirGivenOrder) {
 
 // Outside fs and opener, each permission allows or denies its one command, named by the rule.
 TEST(Catalogue, RuleMadeEntriesHoldOnePairPerCommand) {
-  for (const auto& [key, e] : test::config_catalogue()) {
+  for (const auto& [key, e] : test::program_catalogue()) {
     if (key == "fs" || key == "opener") continue;
     for (const auto& [id, p] : e.permissions) {
       bool allow = id.starts_with("allow-");

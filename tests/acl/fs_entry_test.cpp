@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalogue_fixture.hpp"
 
 namespace {
@@ -11,7 +13,7 @@ using ::testing::ElementsAreArray;
 using Strings = std::vector<std::string>;
 
 const deskview::acl::PluginPermissions& fs() {
-  return test::config_catalogue().at("fs");
+  return test::program_catalogue().at("fs");
 }
 
 Strings commands(const std::string& id) {
@@ -29,9 +31,10 @@ Strings item_texts(const std::vector<deskview::acl::ScopeItem>& items, const std
 }
 
 Strings paths(const std::string& id) {
-  const auto& p = fs().permissions.at(id);
-  if (!p.scope_allow) return {"<absent>"};
-  return item_texts(*p.scope_allow, "path");
+  auto found = fs().permissions.find(id);
+  if (found == fs().permissions.end()) return {"<no such permission>"};
+  if (!found->second.scope_allow) return {"<absent>"};
+  return item_texts(*found->second.scope_allow, "path");
 }
 
 TEST(FsEntry, WiderAllowPermissionsAndTheirDenyTwins) {
@@ -47,32 +50,33 @@ TEST(FsEntry, WiderAllowPermissionsAndTheirDenyTwins) {
 }
 
 TEST(FsEntry, GroupedPermissionsKeepTheirCommandOrder) {
-  const Strings read_files = {"read_file",
-                              "read",
-                              "open",
-                              "read_text_file",
-                              "read_text_file_lines",
-                              "read_text_file_lines_next",
-                              "seek",
-                              "stat",
-                              "lstat",
-                              "fstat",
-                              "exists"};
-  Strings read_all = {"read_dir"};
-  read_all.insert(read_all.end(), read_files.begin(), read_files.end());
-  read_all.insert(read_all.end(), {"watch", "unwatch"});
-  EXPECT_THAT(commands("read-files"), ElementsAreArray(read_files));
-  EXPECT_THAT(commands("read-all"), ElementsAreArray(read_all));
-  EXPECT_THAT(commands("read-meta"),
-              ElementsAre("read_dir", "stat", "lstat", "fstat", "exists", "size"));
-  Strings write_all = commands("write-all");
-  ASSERT_FALSE(write_all.empty());
-  EXPECT_EQ(write_all.front(), "mkdir");
-  EXPECT_THAT(commands("write-files"), ElementsAreArray(write_all.begin() + 1, write_all.end()));
-  EXPECT_THAT(commands("create-app-specific-dirs"), ElementsAre("mkdir", "scope-app-index"));
-  EXPECT_THAT(commands("read-app-specific-dirs-recursive"),
-              ElementsAre("read_dir", "read_file", "read_text_file", "read_text_file_lines",
-                          "read_text_file_lines_next", "exists", "scope-app-recursive"));
+  const std::pair<const char*, Strings> grouped[] = {
+      {"read-all",
+       {"read_dir", "read_file", "read", "open", "read_text_file", "read_text_file_lines",
+        "read_text_file_lines_next", "seek", "stat", "lstat", "fstat", "exists", "watch",
+        "unwatch"}},
+      {"read-dirs", {"read_dir", "stat", "lstat", "fstat", "exists"}},
+      {"read-files",
+       {"read_file", "read", "open", "read_text_file", "read_text_file_lines",
+        "read_text_file_lines_next", "seek", "stat", "lstat", "fstat", "exists"}},
+      {"read-meta", {"read_dir", "stat", "lstat", "fstat", "exists", "size"}},
+      {"write-all",
+       {"mkdir", "create", "copy_file", "remove", "rename", "truncate", "ftruncate", "write",
+        "write_file", "write_text_file"}},
+      {"write-files",
+       {"create", "copy_file", "remove", "rename", "truncate", "ftruncate", "write", "write_file",
+        "write_text_file"}},
+      {"create-app-specific-dirs", {"mkdir", "scope-app-index"}},
+      {"read-app-specific-dirs-recursive",
+       {"read_dir", "read_file", "read_text_file", "read_text_file_lines",
+        "read_text_file_lines_next", "exists", "scope-app-recursive"}},
+  };
+  for (const auto& [id, allowed] : grouped) {
+    const auto& p = fs().permissions.at(id);
+    EXPECT_THAT(p.allowed_commands, ElementsAreArray(allowed)) << id;
+    EXPECT_TRUE(p.denied_commands.empty()) << id;
+    EXPECT_FALSE(p.scope_allow.has_value()) << id;
+  }
 
   // "size" is allowed by exactly two permissions.
   Strings allowing_size;
@@ -92,24 +96,33 @@ TEST(FsEntry, EmptyPermissionsHaveNoListsAtAll) {
   EXPECT_FALSE(fs().permissions.at("allow-copy-file").scope_allow.has_value());
 }
 
+// The base-directory words of the path scopes and the sets, in byte order.
+const char* const words[] = {"app",      "appcache",  "appconfig", "appdata",  "applocaldata",
+                             "applog",   "audio",     "cache",     "config",   "data",
+                             "desktop",  "document",  "download",  "exe",      "font",
+                             "home",     "localdata", "log",       "picture",  "public",
+                             "resource", "runtime",   "temp",      "template", "video"};
+
+// A word's variables: its own in upper case, or the five application folders for "app".
+Strings variables(const std::string& word) {
+  if (word == "app") return {"$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"};
+  std::string upper = word;
+  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+  return {"$" + upper};
+}
+
 TEST(FsEntry, PathScopesHoldTheirItemsInOrder) {
-  EXPECT_THAT(paths("scope-app"),
-              ElementsAre("$APPCONFIG", "$APPCONFIG/*", "$APPDATA", "$APPDATA/*", "$APPLOCALDATA",
-                          "$APPLOCALDATA/*", "$APPCACHE", "$APPCACHE/*", "$APPLOG", "$APPLOG/*"));
-  EXPECT_THAT(paths("scope-app-index"),
-              ElementsAre("$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG"));
-  EXPECT_THAT(
-      paths("scope-app-recursive"),
-      ElementsAre("$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$APPLOCALDATA",
-                  "$APPLOCALDATA/**", "$APPCACHE", "$APPCACHE/**", "$APPLOG", "$APPLOG/**"));
-  EXPECT_THAT(paths("scope-home"), ElementsAre("$HOME", "$HOME/*"));
-  EXPECT_THAT(paths("scope-home-index"), ElementsAre("$HOME"));
-  EXPECT_THAT(paths("scope-home-recursive"), ElementsAre("$HOME", "$HOME/**"));
-  EXPECT_THAT(paths("scope-temp"), ElementsAre("$TEMP", "$TEMP/*"));
-  EXPECT_THAT(paths("scope-template"), ElementsAre("$TEMPLATE", "$TEMPLATE/*"));
-  EXPECT_THAT(paths("scope-log-index"), ElementsAre("$LOG"));
-  EXPECT_THAT(paths("scope-applocaldata-recursive"),
-              ElementsAre("$APPLOCALDATA", "$APPLOCALDATA/**"));
+  for (const std::string word : words) {
+    Strings plain, index, recursive;
+    for (const auto& v : variables(word)) {
+      plain.insert(plain.end(), {v, v + "/*"});
+      index.push_back(v);
+      recursive.insert(recursive.end(), {v, v + "/**"});
+    }
+    EXPECT_THAT(paths("scope-" + word), ElementsAreArray(plain)) << word;
+    EXPECT_THAT(paths("scope-" + word + "-index"), ElementsAreArray(index)) << word;
+    EXPECT_THAT(paths("scope-" + word + "-recursive"), ElementsAreArray(recursive)) << word;
+  }
 
   size_t scoped = 0, items = 0;
   for (const auto& [id, p] : fs().permissions) {
@@ -124,37 +137,42 @@ TEST(FsEntry, PathScopesHoldTheirItemsInOrder) {
 }
 
 TEST(FsEntry, SetsPairAnAccessMemberWithTheWordsScope) {
+  struct Family {
+    const char* name;
+    const char* access;
+    const char* scope;  // suffix of the word's scope permission
+  };
+  const Family families[] = {
+      {"meta", "read-meta", "-index"}, {"meta-recursive", "read-meta", "-recursive"},
+      {"read", "read-all", ""},        {"read-recursive", "read-all", "-recursive"},
+      {"write", "write-all", ""},      {"write-recursive", "write-all", "-recursive"},
+  };
   const auto& sets = fs().permission_sets;
-  struct Row {
-    const char* set;
-    Strings members;
-  };
-  const Row rows[] = {
-      {"allow-home-meta", {"read-meta", "scope-home-index"}},
-      {"allow-home-meta-recursive", {"read-meta", "scope-home-recursive"}},
-      {"allow-home-read", {"read-all", "scope-home"}},
-      {"allow-home-read-recursive", {"read-all", "scope-home-recursive"}},
-      {"allow-home-write", {"write-all", "scope-home"}},
-      {"allow-home-write-recursive", {"write-all", "scope-home-recursive"}},
-      {"allow-app-write", {"write-all", "scope-app"}},
-      {"allow-app-read", {"read-all", "scope-app"}},
-      {"allow-appdata-read", {"read-all", "scope-appdata"}},
-      {"allow-temp-write", {"write-all", "scope-temp"}},
-      {"allow-template-write", {"write-all", "scope-template"}},
-      {"deny-default", {"deny-webview-data-linux", "deny-webview-data-windows"}},
-  };
-  for (const auto& row : rows) EXPECT_THAT(sets.at(row.set).members, ElementsAreArray(row.members));
+  Strings expected_ids;
+  for (const std::string word : words) {
+    for (const auto& family : families) {
+      const std::string id = "allow-" + word + "-" + family.name;
+      expected_ids.push_back(id);
+      ASSERT_TRUE(sets.contains(id)) << id;
+      EXPECT_THAT(sets.at(id).members, ElementsAre(family.access, "scope-" + word + family.scope))
+          << id;
+    }
+  }
+  expected_ids.push_back("deny-default");
+  Strings ids;
   for (const auto& [id, set] : sets) {
+    ids.push_back(id);
     EXPECT_EQ(set.identifier, id);
     EXPECT_EQ(set.description, "");
-    EXPECT_EQ(set.members.size(), 2u) << id;
   }
-  EXPECT_FALSE(sets.contains("default"));
+  EXPECT_THAT(ids, ElementsAreArray(expected_ids));  // the word list's order is the map's
+  EXPECT_THAT(sets.at("deny-default").members,
+              ElementsAre("deny-webview-data-linux", "deny-webview-data-windows"));
   EXPECT_FALSE(fs().permissions.contains("deny-default"));
 }
 
 TEST(OpenerEntry, DefaultUrlsCarryFourItemsAndNoCommand) {
-  const auto& p = test::config_catalogue().at("opener").permissions.at("allow-default-urls");
+  const auto& p = test::program_catalogue().at("opener").permissions.at("allow-default-urls");
   EXPECT_TRUE(p.allowed_commands.empty() && p.denied_commands.empty());
   ASSERT_TRUE(p.scope_allow.has_value());
   EXPECT_THAT(item_texts(*p.scope_allow, "url"),

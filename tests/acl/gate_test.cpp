@@ -16,9 +16,9 @@ PageOrigin page(const std::string& origin) {
 
 const CapabilityGate& main_gate() {
   static const CapabilityGate gate = [] {
-    auto grants = resolve({test::main_capability()}, test::config_catalogue());
+    auto grants = resolve({test::main_capability()}, test::program_catalogue());
     EXPECT_TRUE(grants);
-    return CapabilityGate(test::config_catalogue(), grants ? grants.value() : ResolvedGrants{});
+    return CapabilityGate(test::program_catalogue(), grants ? grants.value() : ResolvedGrants{});
   }();
   return gate;
 }

@@ -14,7 +14,7 @@ using ::testing::ElementsAre;
 using Strings = std::vector<std::string>;
 
 ResolvedGrants resolve_main(const Capability& capability = test::main_capability()) {
-  auto resolved = deskview::acl::resolve({capability}, test::config_catalogue());
+  auto resolved = deskview::acl::resolve({capability}, test::program_catalogue());
   EXPECT_TRUE(resolved) << (resolved ? "" : resolved.error());
   return resolved ? std::move(resolved).value() : ResolvedGrants{};
 }

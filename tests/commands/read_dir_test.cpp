@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,31 @@ INSTANTIATE_TEST_SUITE_P(
         // No Turkish rule: İ lowers to "i" + U+0307, which goes after a plain "i".
         CompareCase{file("i"), file("\xC4\xB0"), true, false}));
 
-TEST(ReadDir, ManyEntriesStaySortedAndWhole) {
+// One real folder of every kind of name, against its order written out by hand.
+TEST(ReadDir, ListsAMixedFolderInTheOrderWrittenOut) {
+  test::TempDir dir;
+  for (const char* name : {"zz", "Docs", "_build", "2024"}) test::make_dir(dir / name);
+  for (const char* name : {"\xC3\xA9t\xC3\xA9.txt", "Zebra.txt", "a.txt", "a", "9.txt", "10.txt",
+                           "_x", "Banana", "Readme", "README"})
+    test::make_file(dir / name);
+
+  // Readme and README tie; they keep the order the system lists them in, where both can exist.
+  std::vector<std::string> readmes;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "Readme" || name == "README") readmes.push_back(name);
+  }
+  std::vector<std::string> expected = {"2024",  "_build", "Docs", "zz",    "10.txt",
+                                       "9.txt", "_x",     "a",    "a.txt", "Banana"};
+  expected.insert(expected.end(), readmes.begin(), readmes.end());
+  expected.insert(expected.end(), {"Zebra.txt", "\xC3\xA9t\xC3\xA9.txt"});
+
+  auto listed = read_dir(dir.path());
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  EXPECT_EQ(test::names_of(listed.value()), expected);
+}
+
+TEST(ReadDir, ManyEntriesStayWhole) {
   test::TempDir dir;
   std::vector<std::string> made;
   for (int i = 0; i < 300; ++i) {
@@ -106,7 +131,6 @@ TEST(ReadDir, ManyEntriesStaySortedAndWhole) {
   auto listed = read_dir(dir.path());
   ASSERT_TRUE(listed.ok()) << listed.error();
   const auto& e = listed.value();
-  EXPECT_TRUE(std::is_sorted(e.begin(), e.end(), veska::compare_entries));
   auto names = test::names_of(e);
   std::sort(names.begin(), names.end());
   std::sort(made.begin(), made.end());

@@ -36,6 +36,7 @@ class PageServer:
 
     def __init__(self, scenario, host="127.0.0.1", port=3000, routes=None):
         self.reports = []
+        self.requests = []  # every GET's path, query included, in the order received
         self.condition = threading.Condition()
         self.root = HERE / "pages" / scenario
         self.routes = routes or {}
@@ -50,6 +51,8 @@ class PageServer:
                 super().end_headers()
 
             def do_GET(self):
+                with server.condition:
+                    server.requests.append(self.path)
                 path = self.path.split("?", 1)[0]
                 if path == "/page-api.mjs":
                     return self.send_body((ROOT / "shell" / "js" / "page-api.mjs").read_bytes(), "text/javascript")

@@ -1,5 +1,5 @@
-"""Start-up in a real window: page flags in the first document only, the window's title and
-size, and exit code 0 when the window is closed."""
+"""Start-up in a real window: the development address as configured, page flags in the first
+document only, the window's title and size, and exit code 0 when the window is closed."""
 import subprocess
 
 from harness import PageServer, Program, check, check_equal
@@ -8,6 +8,10 @@ from harness import PageServer, Program, check, check_equal
 def run(program, artifacts):
     with PageServer("startup") as page, Program(program, artifacts) as app:
         first = page.wait_step("first")
+        # The development address exactly, "index.html" not appended. The server answers "/" and
+        # "/index.html" alike, so only the request itself shows which one was asked for.
+        check_equal(page.requests[:1], ["/"], "the first page the window requested")
+        check_equal(first["href"], "http://localhost:3000/", "the first document's address")
         check_equal((first["desktop"], first["native"], first["platform"]), (True, True, "deskview"),
                     "page flags in the first document")
         check_equal((first["width"], first["height"]), (1400, 900), "inner size")
