@@ -30,6 +30,22 @@
     }
   };
 
+  // One event for several listeners of this page: the payload arrives once, as JSON text. An
+  // object is parsed again for each listener, so that what one listener changes in its event
+  // never reaches the next; a listener removed meanwhile is skipped.
+  const deliver = (name, listeners, payloadText) => {
+    let payload;
+    let parsed = false;
+    for (const [callback, listener] of listeners) {
+      if (!callbacks.has(callback)) continue;
+      if (!parsed || (payload !== null && typeof payload === 'object')) {
+        payload = JSON.parse(payloadText);
+        parsed = true;
+      }
+      runCallback(callback, { name, listener, payload });
+    }
+  };
+
   const isBytes = (v) => v instanceof ArrayBuffer || (ArrayBuffer.isView(v) && !(v instanceof DataView));
   const asUint8 = (v) =>
     v instanceof ArrayBuffer ? new Uint8Array(v) : new Uint8Array(v.buffer, v.byteOffset, v.byteLength);
@@ -86,7 +102,12 @@
   Object.defineProperty(window, '__deskview_ipc', {
     value: Object.freeze({
       invoke,
-      callbacks: Object.freeze({ add: addCallback, remove: removeCallback, run: runCallback }),
+      callbacks: Object.freeze({
+        add: addCallback,
+        remove: removeCallback,
+        run: runCallback,
+        deliver,
+      }),
       windowLabel: WINDOW_LABEL,
       webviewLabel: WEBVIEW_LABEL,
     }),

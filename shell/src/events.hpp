@@ -23,8 +23,10 @@ class EventHub {
   bool unlisten(std::string_view webview, std::string_view event, std::uint64_t listener);
   // A new document committed in `webview`: its listeners went with the old one.
   void forget_webview(std::string_view webview);
-  // One script per listening web view, each calling its listeners with
-  // {"name", "listener", "payload"}; `payload_json` is inserted as it is.
+  // One script per listening web view that hands the payload to each of its listeners, in
+  // listener order, as {"name", "listener", "payload"}. `payload_json` must be JSON text; it
+  // travels as a string and is parsed in the page, so the script holds it once whatever the
+  // number of listeners.
   std::vector<Delivery> deliveries(const std::optional<std::string>& target, std::string_view event,
                                    std::string_view payload_json) const;
 

@@ -28,7 +28,9 @@ class EventService : public Plugin {
     auto parsed = call.payload().json();
     if (!parsed) return answer.reject_message(parsed.error()), true;
     const Json& args = *parsed.value();
-    const std::string event = args.is_object() ? args.value("name", std::string{}) : std::string{};
+    const auto name = args.find("name");
+    const std::string event =
+        name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
     if (!valid_event_name(event))
       return answer.reject_message("invalid event name: use letters, digits, -, /, : and _"), true;
     EventHub& hub = call.app().core().events;

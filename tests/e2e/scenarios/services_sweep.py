@@ -1,43 +1,22 @@
-"""Every granted key from a local page passes the capability gate; a sample of ungranted keys
-does not. Calls that would open a dialog, the inspector or another program, or change the
-window, get a buffer for arguments, which every command refuses."""
+"""Every command the program grants its own page, called from that page with a table of hostile
+argument shapes: each call is answered, resolved or rejected with a text, and the program answers
+the call after it. A sample of ungranted keys is refused by the gate."""
 import json
+import os
+import re
+import subprocess
+import time
 
-from harness import PageServer, Program, check, check_equal
+from harness import Failure, PageServer, Program, check, check_equal
 
-GRANTED = {
-    "app": "bundle_type identifier name register_listener remove_listener runtime_version version",
-    "dialog": "ask confirm message open save",
-    "event": "emit emit_to listen unlisten",
-    "fs": "exists mkdir open read_dir read_file read_text_file read_text_file_lines "
-          "read_text_file_lines_next remove rename scope-app-index scope-app-recursive stat write "
-          "write_file",
-    "image": "from_bytes from_path new rgba size",
-    "menu": "append create_default get insert is_checked is_enabled items new popup prepend remove "
-            "remove_at set_accelerator set_as_app_menu set_as_help_menu_for_nsapp set_as_window_menu "
-            "set_as_windows_menu_for_nsapp set_checked set_enabled set_icon set_text text",
-    "notification": "batch cancel check_permissions create_channel delete_channel get_active "
-                    "get_pending is_permission_granted list_channels notify permission_state "
-                    "register_action_types register_listener remove_active request_permission show",
-    "opener": "open_url reveal_item_in_dir",
-    "path": "basename dirname extname is_absolute join normalize resolve resolve_directory",
-    "resources": "close",
-    "tray": "get_by_id new remove_by_id set_icon set_icon_as_template set_menu "
-            "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible",
-    "webview": "get_all_webviews internal_toggle_devtools webview_position webview_size",
-    "window": "available_monitors current_monitor cursor_position get_all_windows inner_position "
-              "inner_size internal_toggle_maximize is_always_on_top is_closable is_decorated "
-              "is_enabled is_focused is_fullscreen is_maximizable is_maximized is_minimizable "
-              "is_minimized is_resizable is_visible monitor_from_point outer_position outer_size "
-              "primary_monitor scale_factor theme title",
+# Called only with a buffer, which every command refuses before it acts.
+EXCLUDED = {
+    "plugin:dialog|": "opens a modal native dialog that waits for a user",
+    "plugin:webview|internal_toggle_devtools": "opens or closes the inspector, a second window, on every call",
 }
-
-# Would show something or act on the desktop with empty arguments.
-WITH_BYTES = {"plugin:dialog|" + c for c in GRANTED["dialog"].split()} | {
-    "plugin:notification|" + c for c in GRANTED["notification"].split()} | {
-    "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir", "plugin:window|internal_toggle_maximize",
-    "plugin:webview|internal_toggle_devtools", "plugin:menu|popup", "plugin:fs|write",
-    "plugin:fs|write_file", "plugin:fs|mkdir", "plugin:fs|remove", "plugin:fs|rename"}
+# A granted key like these would end the window or the program halfway: it needs an exclusion.
+ENDS_THE_RUN = re.compile(r"^plugin:(app|process|webview|window)\|.*(close|destroy|exit|quit|restart)")
+PROBE = "plugin:app|version"
 
 UNGRANTED = ["plugin:window|close", "plugin:window|maximize", "plugin:window|set_title",
              "plugin:window|toggle_maximize", "plugin:window|set_size", "plugin:window|start_dragging",
@@ -48,26 +27,76 @@ UNGRANTED = ["plugin:window|close", "plugin:window|maximize", "plugin:window|set
 
 
 def granted_keys():
-    return sorted(f"plugin:{service}|{command}" for service, commands in GRANTED.items()
-                  for command in commands.split())
+    tool = os.environ.get("VESKA_GRANTED_COMMANDS")
+    check(tool, "VESKA_GRANTED_COMMANDS names no program that lists the granted commands (run through ctest)")
+    return json.loads(subprocess.run([tool], check=True, capture_output=True, text=True, timeout=30).stdout)
+
+
+def excluded(key):
+    return next((reason for prefix, reason in EXCLUDED.items() if key.startswith(prefix)), None)
+
+
+def wait_for_sweep(page, app, timeout):
+    """Each command's answers; fails at once, naming the command, when the program ends first."""
+    deadline = time.monotonic() + timeout
+    with page.condition:
+        while True:
+            answers = {r["key"]: r["answers"] for r in page.reports if r.get("step") == "command"}
+            done = any(r.get("step") == "sweep" for r in page.reports)
+            code = app.process.poll()
+            if done or code is not None or time.monotonic() > deadline:
+                (app.artifacts / "services-sweep.json").write_text(json.dumps(answers, indent=1))
+            if done:
+                return answers
+            at = next((r for r in reversed(page.reports) if r.get("step") == "calling"), None)
+            if code is not None:
+                raise Failure(f"the program ended ({code}) during the call {at}; "
+                              f"standard error ends with:\n{app.stderr()[-3000:]}")
+            if time.monotonic() > deadline:
+                raise Failure(f"no end of the sweep after {timeout} s; it was calling {at}")
+            page.condition.wait(1)
 
 
 def run(program, artifacts):
     keys = granted_keys()
-    check_equal(len(keys), 126, "granted keys")
-    plan = [{"key": k, "args": "bytes" if k in WITH_BYTES else {}} for k in keys + UNGRANTED]
-    routes = {"/plan.json": lambda: (json.dumps(plan).encode(), "application/json")}
-    with PageServer("services_sweep", routes=routes) as page, Program(program, artifacts) as app:
-        answers = page.wait_step("sweep", timeout=60)["answers"]
-        (app.artifacts / "services-sweep.json").write_text(json.dumps(answers, indent=1))
+    check(PROBE in keys, f"{PROBE} is not granted")
+    check(not set(keys) & set(UNGRANTED), f"granted, yet in the ungranted sample: {set(keys) & set(UNGRANTED)}")
+    ending = [k for k in keys if ENDS_THE_RUN.match(k) and not excluded(k)]
+    check(not ending, f"granted keys that would end the run need an exclusion: {ending}")
+
+    calls = [{"key": k, "all": not excluded(k)} for k in keys] + [{"key": k, "all": False} for k in UNGRANTED]
+    plan = json.dumps({"calls": calls, "probe": PROBE}).encode()
+    routes = {"/plan.json": lambda: (plan, "application/json")}
+    # No session bus: a notification or a file manager must not reach the caller's desktop.
+    env = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/veska-sweep"}
+    with PageServer("services_sweep", routes=routes) as page, Program(program, artifacts, env=env) as app:
+        started = time.monotonic()
+        answers = wait_for_sweep(page, app, timeout=160)
+        header = page.wait_step("shapes")
+        shapes = header["names"]
+        check(isinstance(header["probe"], str), f"{PROBE} answered {header['probe']!r}")
+
+        problems = []
         for key in keys:
-            err = answers[key].get("err")
-            check(not (isinstance(err, str) and err.endswith("not allowed by ACL")),
-                  f"{key} refused by the gate: {err}")
-            if key.startswith("plugin:tray|"):
-                check_equal(err, "plugin tray not found", key)
+            expected = shapes if not excluded(key) else shapes[:1]
+            check_equal(list(answers[key]), expected, f"shapes sent to {key}")
+            for shape, answer in answers[key].items():
+                err = answer.get("err")
+                if "ok" not in answer and err is None:
+                    problems.append(f"{key} with {shape}: not answered with a value or a text: {answer}")
+                elif "next" in answer:
+                    problems.append(f"{key} with {shape}: the next call got {answer['next']}")
+                elif isinstance(err, str) and err.endswith("not allowed by ACL"):
+                    problems.append(f"{key} refused by the gate: {err}")
+                elif key.startswith("plugin:tray|") and err != "plugin tray not found":
+                    problems.append(f"{key} with {shape}: {answer}")
+        check(not problems, f"{len(problems)} hostile calls went wrong:\n" + "\n".join(problems))
+
         for name in ("scope-app-index", "scope-app-recursive"):
-            check_equal(answers["plugin:fs|" + name], {"err": f"Command {name} not found"}, name)
+            check_equal(answers["plugin:fs|" + name][shapes[0]]["err"], f"Command {name} not found", name)
         for key in UNGRANTED:
-            check_equal(answers[key], {"err": f"Command {key} not allowed by ACL"}, key)
+            check_equal(answers[key][shapes[0]]["err"], f"Command {key} not allowed by ACL", key)
+        slowest = sorted(((a["ms"], k, s) for k, by in answers.items() for s, a in by.items()), reverse=True)[:5]
+        print(f"sweep: {sum(len(by) for by in answers.values())} calls in {time.monotonic() - started:.0f} s; "
+              f"slowest {slowest}")
         check_equal(app.close(), 0, "exit code")
