@@ -143,9 +143,13 @@ std::shared_ptr<MenuNode> MenuNode::remove_at(std::size_t position) {
   return removed;
 }
 
+// Order does not matter here, and an item held many times by one menu loses those entries
+// from the back: cheap either way.
 void MenuNode::forget_parent(const MenuNode* parent) {
-  auto it = std::find(parents_.begin(), parents_.end(), parent);
-  if (it != parents_.end()) parents_.erase(it);
+  auto it = std::find(parents_.rbegin(), parents_.rend(), parent);
+  if (it == parents_.rend()) return;
+  *it = parents_.back();
+  parents_.pop_back();
 }
 
 void MenuNode::raise_levels(std::size_t at_least) {
