@@ -22,11 +22,13 @@ def png(width, height, pixels):
 
 
 def jpeg(width, height):
-    """The headers of a baseline JPEG and a few bytes of scan: enough for a decoder to size it."""
+    """A baseline JPEG's headers and a few bytes of scan: enough to size and start decoding."""
     frame = struct.pack(">BHHB", 8, height, width, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1])
     scan = bytes([3, 1, 0, 2, 0x11, 3, 0x11, 0, 0x3f, 0])
     segment = lambda marker, data: bytes([0xff, marker]) + struct.pack(">H", len(data) + 2) + data
-    return b"\xff\xd8" + segment(0xc0, frame) + segment(0xda, scan) + bytes(16) + b"\xff\xd9"
+    tables = bytes([0]) + bytes([1] * 64) + bytes([1]) + bytes([1] * 64)  # two of all ones
+    return (b"\xff\xd8" + segment(0xdb, tables) + segment(0xc0, frame) + segment(0xda, scan) + bytes(16)
+            + b"\xff\xd9")
 
 
 def run(program, artifacts):
