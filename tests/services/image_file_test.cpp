@@ -93,14 +93,17 @@ TEST_F(ImageFromPath, FifoIsRefusedWithoutWaitingForAWriter) {
   // Should the open wait for a writer, one turns up after a while: the test fails instead of
   // hanging.
   std::promise<void> answered;
-  std::thread rescue([&fifo, done = answered.get_future()] {
+  bool rescued = false;
+  std::thread rescue([&fifo, &rescued, done = answered.get_future()] {
     if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    rescued = true;
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
   });
   const auto answer = from_path(fifo);
   answered.set_value();
   rescue.join();
+  EXPECT_FALSE(rescued) << "the open waited for a writer";
   EXPECT_EQ(answer.error(), "not a regular file");
 }
 
