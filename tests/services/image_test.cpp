@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "service_call.hpp"
 #include "services/builtin.hpp"
 #include "services/image/image_service.hpp"
@@ -51,6 +53,64 @@ TEST(Image, OnlyPngAndJpegAreDecoded) {
   EXPECT_EQ(deskview::services::decode_image(gif, decoder).error(),
             "unsupported image format: expected PNG or JPEG data");
   EXPECT_EQ(deskview::services::decode_image({}, decoder).error(), "the image data is empty");
+}
+
+TEST(Image, SizeLimitAllowsUpTo256MiBOfPixels) {
+  const std::tuple<std::uint64_t, std::uint64_t, const char*> cases[] = {
+      {8192, 8192, ""},
+      {1, 67108864, ""},
+      {8193, 8192, "image too large: 8193x8192"},
+      {1, 67108865, "image too large: 1x67108865"},
+      // Products past 64 bits must not wrap to a small size.
+      {4294967295, 4294967295, "image too large: 4294967295x4294967295"},
+  };
+  for (const auto& [width, height, message] : cases) {
+    auto fits = deskview::services::check_image_size(width, height);
+    EXPECT_EQ(fits.ok() ? "" : fits.error(), message) << width << "x" << height;
+  }
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(Image, DeclaredSizeIsReadFromTheHeader) {
+  using deskview::services::ImageSize;
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xc3\x50\0\0\x01\x2c", 24);
+  const std::string app0("\xff\xd8\xff\xe0\0\x04JF", 8);
+  const std::string sof0("\xff\xc0\0\x11\x08\x01\x2c\x01\x90", 9);  // 400 x 300
+  const std::string sof2("\xff\xc2\0\x11\x08\x00\x10\x00\x20", 9);  // 32 x 16
+  const std::string dht("\xff\xc4\0\x03\x00", 5);                   // no frame
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageFormat format;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+  };
+  const Case cases[] = {
+      {"png", png, ImageFormat::png, {{50000, 300}}},
+      {"png cut short", png.substr(0, 23), ImageFormat::png, {}},
+      {"png without IHDR first", png.substr(0, 12) + "tEXt" + png.substr(16), ImageFormat::png, {}},
+      {"jpeg", app0 + sof0, ImageFormat::jpeg, {{400, 300}}},
+      {"jpeg with fill bytes and tables",
+       app0 + "\xff" + dht + sof2,
+       ImageFormat::jpeg,
+       {{32, 16}}},
+      {"jpeg cut in its frame", app0 + sof0.substr(0, 8), ImageFormat::jpeg, {}},
+      {"jpeg with pixels before a frame", app0 + "\xff\xda\0\x02" + sof0, ImageFormat::jpeg, {}},
+      {"jpeg with a stray byte", app0 + "x" + sof0, ImageFormat::jpeg, {}},
+      {"jpeg with a segment shorter than its length",
+       app0.substr(0, 4) + std::string("\0\x01", 2) + sof0,
+       ImageFormat::jpeg,
+       {}},
+  };
+  for (const auto& c : cases) {
+    auto size = deskview::services::declared_image_size(bytes_of(c.bytes), c.format);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.what;
+    if (size) {
+      EXPECT_EQ(std::pair(size->width, size->height), *c.size) << c.what;
+    }
+  }
 }
 
 TEST(ImageService, RoundTripAndRelease) {

@@ -55,13 +55,71 @@ TEST(MenuNode, InsertKeepsTheTreeATree) {
   EXPECT_EQ(outer->insert(0, {menu}).error(), "a Menu cannot be an item of another menu");
   EXPECT_EQ(item->insert(0, {inner}).error(), "a MenuItem holds no items");
   EXPECT_EQ(outer->insert(2, {item}).error(), "position 2 is past the end of the 1 items");
-  EXPECT_EQ(outer->items.size(), 1u);  // nothing changed by a refused insert
+  EXPECT_EQ(outer->items().size(), 1u);  // nothing changed by a refused insert
 
   EXPECT_EQ(menu->find("deep"), item);
   EXPECT_EQ(menu->find("nothing"), nullptr);
   EXPECT_EQ(inner->remove_at(1), nullptr);
   EXPECT_EQ(inner->remove_at(0), item);
   EXPECT_FALSE(inner->remove(*item).ok());
+}
+
+std::shared_ptr<MenuNode> submenu() {
+  return std::make_shared<MenuNode>(MenuKind::submenu);
+}
+
+// Submenus nested `levels` deep above `bottom`, outermost first: each holds the next one.
+std::vector<std::shared_ptr<MenuNode>> chain(std::size_t levels,
+                                             std::shared_ptr<MenuNode> bottom = submenu()) {
+  std::vector<std::shared_ptr<MenuNode>> nodes{std::move(bottom)};
+  while (nodes.size() < levels) {
+    auto outer = submenu();
+    EXPECT_TRUE(outer->insert(0, {nodes.front()}).ok()) << nodes.size();
+    nodes.insert(nodes.begin(), outer);
+  }
+  return nodes;
+}
+
+const std::string too_deep = "menus cannot be nested deeper than 64 levels";
+
+TEST(MenuNode, DepthIsBoundedFromEveryMenuAbove) {
+  // The bottom sits in a shallow menu first and then at the end of a deep chain: the deepest
+  // way down from any holder counts, not the first.
+  auto bottom = submenu();
+  auto shallow = std::make_shared<MenuNode>(MenuKind::menu);
+  ASSERT_TRUE(shallow->insert(0, {bottom}).ok());
+  auto nodes = chain(63, bottom);
+  auto menu = std::make_shared<MenuNode>(MenuKind::menu);
+  ASSERT_TRUE(menu->insert(0, {nodes.front()}).ok());
+  EXPECT_EQ(menu->levels(), 64u);
+
+  EXPECT_EQ(menu->insert(1, {chain(64).front()}).error(), too_deep);
+  EXPECT_EQ(bottom->insert(0, {submenu()}).error(), too_deep);
+  EXPECT_TRUE(bottom->insert(0, {std::make_shared<MenuNode>(MenuKind::item)}).ok());
+  EXPECT_TRUE(shallow->insert(0, {chain(63).front()}).ok());
+  EXPECT_EQ(shallow->insert(0, {chain(64).front()}).error(), too_deep);
+
+  // Taking the bottom out makes room for a level above the chain.
+  EXPECT_EQ(nodes[61]->remove_at(0), bottom);
+  EXPECT_EQ(nodes.front()->levels(), 62u);
+  auto outer = submenu();
+  ASSERT_TRUE(outer->insert(0, {nodes.front()}).ok());
+  EXPECT_TRUE(std::make_shared<MenuNode>(MenuKind::menu)->insert(0, {outer}).ok());
+}
+
+TEST(MenuNode, SharedSubmenusAreWalkedOnce) {
+  // Each level holds the one below twice: 2^63 ways down to the bottom.
+  auto node = submenu();
+  for (int level = 2; level <= 64; ++level) {
+    auto outer = submenu();
+    ASSERT_TRUE(outer->insert(0, {node, node}).ok());
+    node = outer;
+  }
+  EXPECT_EQ(node->find("nothing"), nullptr);
+  auto bottom = node;
+  while (!bottom->items().empty()) bottom = bottom->items()[1];
+  EXPECT_EQ(bottom->insert(0, {node}).error(), "a submenu cannot be an item of itself");
+  EXPECT_EQ(bottom->insert(0, {submenu()}).error(), too_deep);
 }
 
 // Records what the service asked of the desktop.
@@ -142,6 +200,22 @@ TEST_F(MenuService, BuildsAndChangesMenus) {
             "window \"other\" not found");
   EXPECT_TRUE(menus.call("popup", R"({"rid":)" + file + R"(,"at":{"x":10,"y":20}})").ok);
   EXPECT_EQ(desktop->popped_at->y, 20);
+}
+
+TEST_F(MenuService, RefusesMenusTooDeep) {
+  std::string inner = make("Submenu", "{}");
+  for (int level = 2; level <= 64; ++level) inner = make("Submenu", R"({"items":[)" + inner + "]}");
+  const std::string menu = make("Menu", "{}");
+  const auto refused = {
+      menus.call("new", R"({"kind":"Menu","options":{"items":[)" + inner + "]}}"),
+      menus.call("append", R"({"rid":)" + menu + R"(,"items":)" + inner + "}"),
+      menus.call("insert", R"({"rid":)" + menu + R"(,"items":[)" + inner + R"(],"position":0})"),
+  };
+  for (const auto& answer : refused) EXPECT_EQ(answer.error(), too_deep);
+  EXPECT_EQ(menus.call("items", R"({"rid":)" + menu + "}").value, deskview::Json::array());
+  EXPECT_EQ(menus.call("new", R"({"kind":"Submenu","options":{"items":[)" + inner + "]}}").error(),
+            too_deep);
+  EXPECT_EQ(menus.call("get", R"({"rid":)" + inner + R"(,"id":"missing"})").value, nullptr);
 }
 
 TEST_F(MenuService, DefaultMenuAndMacOnlyCommands) {

@@ -11,10 +11,18 @@
 
 namespace deskview::services {
 
+// The most pixel bytes an image may hold: 8192 x 8192 in RGBA. A PNG of a few bytes can declare
+// far more, and a page receives the pixels as JSON text about four times as large.
+inline constexpr std::uint64_t max_image_bytes = std::uint64_t{256} << 20;
+
+// "image too large: {width}x{height}" when the RGBA pixels would exceed max_image_bytes.
+Result<void> check_image_size(std::uint64_t width, std::uint64_t height);
+
 // An image a page holds by id: RGBA pixels, 8 bits a channel, rows top to bottom.
 class Image : public Resource {
  public:
-  // An error unless both sides are at least 1 and `rgba` holds exactly width x height x 4 bytes.
+  // An error unless both sides are at least 1, `rgba` holds exactly width x height x 4 bytes
+  // and that is within max_image_bytes.
   static Result<std::shared_ptr<Image>> from_rgba(std::vector<std::uint8_t> rgba,
                                                   std::uint32_t width, std::uint32_t height);
 
@@ -36,7 +44,18 @@ enum class ImageFormat { png, jpeg };
 // The format that the leading bytes announce; nothing for anything but PNG and JPEG.
 std::optional<ImageFormat> sniff_image_format(std::span<const std::uint8_t> bytes);
 
-// Turns encoded bytes of a known format into pixels; the desktop back end provides it.
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The size that the header of PNG or JPEG data declares, read without decoding a pixel;
+// nothing when the bytes end before the size or stray from the format.
+std::optional<ImageSize> declared_image_size(std::span<const std::uint8_t> bytes,
+                                             ImageFormat format);
+
+// Turns encoded bytes of a known format into pixels; the desktop back end provides it, and
+// refuses with check_image_size() before it allocates the pixels.
 using ImageDecoder = Result<std::shared_ptr<Image>> (*)(std::span<const std::uint8_t> bytes,
                                                         ImageFormat format);
 

@@ -2,6 +2,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "deskview/fatal.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "services/builtin.hpp"
 #include "services/image/image_service.hpp"
@@ -15,15 +16,39 @@ std::string take_message(GError* failure) {
   return text;
 }
 
+// The size the data declares, which the loader reports before it allocates the pixels.
+struct DeclaredSize {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  bool too_large = false;
+};
+
+void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+  run_guarded([&] {
+    auto& declared = *static_cast<DeclaredSize*>(data);
+    declared.width = std::uint64_t(std::max(width, 0));
+    declared.height = std::uint64_t(std::max(height, 0));
+    declared.too_large = !check_image_size(declared.width, declared.height);
+    // A size of zero makes the loaders give up before they allocate anything.
+    if (declared.too_large) gdk_pixbuf_loader_set_size(loader, 0, 0);
+  });
+}
+
 Result<std::shared_ptr<Image>> decode_with_pixbuf(std::span<const std::uint8_t> bytes,
                                                   ImageFormat format) {
   GError* failure = nullptr;
   gtk::GObjectPtr<GdkPixbufLoader> loader(
       gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", &failure));
   if (!loader) return error("no image decoder is available: " + take_message(failure));
+  DeclaredSize declared;
+  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &declared);
   const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &failure);
   // Closing is needed even after a failed write, and reports truncated data.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &failure : nullptr);
+  if (declared.too_large) {
+    if (failure) g_error_free(failure);
+    return check_image_size(declared.width, declared.height).take_error();
+  }
   if (!written || !closed) return error("the image could not be decoded: " + take_message(failure));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!decoded) return error("the image could not be decoded: no picture in the data");

@@ -1,35 +1,16 @@
 // "image": images as resources, made from pixels or decoded from PNG and JPEG.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "services/image/image_service.hpp"
 
 #include "app_core.hpp"
 #include "deskview/args.hpp"
 #include "deskview/json_bytes.hpp"
 #include "services/call_args.hpp"
-#include "services/image/image_service.hpp"
+#include "services/image/image_file.hpp"
+#include "services/path/path_rules.hpp"
 
 namespace deskview::services {
 namespace {
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
-Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return error("failed to read image file " + path + ": " + os_error_text(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const int failure = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (failure) return error("failed to read image file " + path + ": " + os_error_text(failure));
-  return bytes;
-}
 
 class ImageService : public Plugin {
  public:
@@ -64,7 +45,13 @@ class ImageService : public Plugin {
     if (command == "from_path") {
       auto path = Args(command, call.payload()).string("path");
       if (!path) return answer.reject_message(path.error()), true;
-      auto bytes = read_file(path.value());
+      // The system would end the path at a NUL and open another file than the one named.
+      if (auto named = path_rules::check(path.value()); !named) {
+        const Json none = Json::object();
+        answer.reject_message(CallArgs(none, command).invalid("path", named.error()).message);
+        return true;
+      }
+      auto bytes = read_image_file(path.value());
       if (!bytes) return answer.reject_message(bytes.error()), true;
       add(decode_image(bytes.value(), decoder_));
       return true;

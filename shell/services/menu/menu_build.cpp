@@ -23,7 +23,9 @@ std::shared_ptr<MenuNode> submenu(std::string text, std::initializer_list<Predef
                                   ResourceTable& table) {
   auto node = std::make_shared<MenuNode>(MenuKind::submenu);
   node->text = std::move(text);
-  for (PredefinedItem item : items) node->items.push_back(predefined(item, table));
+  std::vector<std::shared_ptr<MenuNode>> children;
+  for (PredefinedItem item : items) children.push_back(predefined(item, table));
+  (void)node->insert(0, children);  // predefined items always fit
   return registered(node, table);
 }
 
@@ -98,7 +100,7 @@ Result<std::shared_ptr<MenuNode>> make_menu_node(MenuKind kind, const CallArgs& 
 std::shared_ptr<MenuNode> make_default_menu(ResourceTable& table) {
   using P = PredefinedItem;
   auto menu = std::make_shared<MenuNode>(MenuKind::menu);
-  menu->items = {
+  const std::vector<std::shared_ptr<MenuNode>> submenus = {
       submenu("File", {P::close_window, P::quit}, table),
       submenu(
           "Edit",
@@ -107,6 +109,7 @@ std::shared_ptr<MenuNode> make_default_menu(ResourceTable& table) {
       submenu("View", {P::fullscreen}, table),
       submenu("Window", {P::minimize, P::maximize, P::separator, P::close_window}, table),
   };
+  (void)menu->insert(0, submenus);  // two levels always fit
   return registered(menu, table);
 }
 

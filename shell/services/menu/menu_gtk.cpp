@@ -145,7 +145,7 @@ class GtkMenuSystem : public MenuSystem {
     shown.keys.reset(gtk_accel_group_new());
     gtk_window_add_accel_group(window, shown.keys.get());
     shown.bar = gtk_menu_bar_new();
-    for (const auto& child : shown.menu->items)
+    for (const auto& child : shown.menu->items())
       gtk_menu_shell_append(GTK_MENU_SHELL(shown.bar), build_item(child, label, shown.keys.get()));
     gtk_box_pack_start(GTK_BOX(holder), shown.bar, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(holder), shown.bar, 0);
@@ -155,7 +155,7 @@ class GtkMenuSystem : public MenuSystem {
   GtkWidget* build_menu(const MenuNode& node, const std::string& window, GtkAccelGroup* keys) {
     GtkWidget* menu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu), keys);
-    for (const auto& child : node.items)
+    for (const auto& child : node.items())
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), build_item(child, window, keys));
     return menu;
   }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "deskview/result.hpp"
@@ -40,20 +43,30 @@ std::optional<PredefinedItem> predefined_from_name(std::string_view name);
 // The text a predefined item shows until the page sets another.
 std::string_view predefined_text(PredefinedItem item);
 
+// How deep menus may nest: a Menu or a Submenu with its items is one level, so a Menu whose
+// deepest Submenu holds nothing more is two. Every walk over a menu (drawing it, finding an
+// id, tearing it down) recurses once a level, and pages choose the shape.
+inline constexpr std::size_t max_menu_levels = 64;
+
 // A menu, a submenu or an item: what a page holds by id. A menu and a submenu hold items;
 // an item may sit in several of them. UI thread only.
 class MenuNode : public Resource {
  public:
-  explicit MenuNode(MenuKind kind) : kind(kind) {}
+  explicit MenuNode(MenuKind kind) : kind(kind), levels_(holds_items() ? 1 : 0) {}
+  ~MenuNode() override;
+  MenuNode(const MenuNode&) = delete;
+  MenuNode& operator=(const MenuNode&) = delete;
 
   bool holds_items() const { return kind == MenuKind::menu || kind == MenuKind::submenu; }
-  // True when `other` is this node or lies somewhere inside it.
-  bool contains(const MenuNode& other) const;
+  const std::vector<std::shared_ptr<MenuNode>>& items() const { return items_; }
+  // Levels from this node down to its deepest item: 0 for an item, 1 for an empty submenu.
+  std::size_t levels() const { return levels_; }
   // The first node with `wanted_id` inside this one, depth first; null for none.
   std::shared_ptr<MenuNode> find(std::string_view wanted_id) const;
 
-  // Puts `children` at `position` (0 to items.size()); nothing changes when one of them
-  // cannot go here: a menu inside anything, or a node inside itself.
+  // Puts `children` at `position` (0 to items().size()); nothing changes when one of them
+  // cannot go here: a menu inside anything, a node inside itself, or a menu that would grow
+  // deeper than max_menu_levels, counted from any menu this node sits in.
   Result<void> insert(std::size_t position, const std::vector<std::shared_ptr<MenuNode>>& children);
   // Removes the first occurrence of `child`; an error when it is not an item of this node.
   Result<void> remove(const MenuNode& child);
@@ -69,7 +82,21 @@ class MenuNode : public Resource {
   std::optional<std::string> accelerator;                 // as the page wrote it, validated
   std::shared_ptr<const Image> icon;                      // icon items
   PredefinedItem predefined = PredefinedItem::separator;  // predefined items
-  std::vector<std::shared_ptr<MenuNode>> items;           // menus and submenus
+
+ private:
+  // Levels from the deepest menu above down to this node, itself included; records this node
+  // and every one above it in `seen`.
+  std::size_t levels_above(std::unordered_map<const MenuNode*, std::size_t>& seen) const;
+  bool find_in(std::string_view wanted_id, std::unordered_set<const MenuNode*>& seen,
+               std::shared_ptr<MenuNode>& found) const;
+  void forget_parent(const MenuNode* parent);
+  void raise_levels(std::size_t at_least);
+  void recount_levels();
+
+  std::vector<std::shared_ptr<MenuNode>> items_;  // menus and submenus
+  // The nodes holding this one, once per occurrence; a holder leaves before it dies.
+  std::vector<MenuNode*> parents_;
+  std::size_t levels_;
 };
 
 }  // namespace deskview::services

@@ -76,7 +76,7 @@ class MenuService : public Plugin {
 
     if (command == "items") {
       Json list = Json::array();
-      for (const auto& child : node.items) list.push_back(describe_node(*child));
+      for (const auto& child : node.items()) list.push_back(describe_node(*child));
       return list;
     }
     if (command == "get") {
@@ -157,7 +157,7 @@ class MenuService : public Plugin {
     if (command == "append" || command == "prepend" || command == "insert") {
       auto items = find_menu_nodes(args, "items", table);
       if (!items) return failed(std::move(items));
-      std::size_t position = command == "append" ? node.items.size() : 0;
+      std::size_t position = command == "append" ? node.items().size() : 0;
       if (command == "insert") {
         auto at = args.id("position");
         if (!at) return failed(std::move(at));
