@@ -189,6 +189,37 @@ TEST(DeletePath, ALinkToAFolderGoesAloneAndTheTargetStays) {
   EXPECT_EQ(test::read_text(dir / "target/keep.txt"), "keep");
 }
 
+// A trailing separator or "." would make the system resolve a link to its target.
+const char* const kTrailingSpellings[] = {"/", "/.", "//", "/./"};
+
+TEST(DeletePath, TrailingSeparatorsAndDotsNameALinkNotItsTarget) {
+  if (auto why = expect::no_links()) GTEST_SKIP() << *why;
+  test::TempDir dir;
+  int n = 0;
+  for (const char* spelling : kTrailingSpellings) {
+    const std::string target = dir / ("target" + std::to_string(n));
+    const std::string link = dir / ("lnk" + std::to_string(n++));
+    test::make_dir(target);
+    test::make_file(target + "/keep.txt", "keep");
+    test::make_link(target, link);
+    EXPECT_EQ(error_of(delete_path(link + spelling)), "ok") << spelling;
+    EXPECT_FALSE(test::exists(link)) << spelling;
+    EXPECT_EQ(test::read_text(target + "/keep.txt"), "keep") << spelling;
+  }
+}
+
+TEST(DeletePath, TrailingSeparatorsAndDotsNameTheFolder) {
+  test::TempDir dir;
+  int n = 0;
+  for (const char* spelling : kTrailingSpellings) {
+    const std::string folder = dir / ("folder" + std::to_string(n++));
+    test::make_dir(folder);
+    test::make_file(folder + "/inside.txt", "x");
+    EXPECT_EQ(error_of(delete_path(folder + spelling)), "ok") << spelling;
+    EXPECT_FALSE(test::exists(folder)) << spelling;
+  }
+}
+
 TEST(DeletePath, ReadOnlyFileIsRemoved) {
   if (auto why = expect::no_posix_delete()) GTEST_SKIP() << *why;
   test::TempDir dir;

@@ -143,22 +143,37 @@ std::optional<std::vector<std::string>> as_unprivileged(
   return texts;
 }
 
-PrivateTmpfs::PrivateTmpfs(const std::string& dir, std::size_t bytes) : dir_(dir) {
-  if (::unshare(CLONE_NEWNS) != 0) {
-    why_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
-    return;
-  }
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    why_ = std::string("cannot make the mounts private: ") + std::strerror(errno);
-    return;
-  }
+namespace {
+
+// Mounts made from here on stay inside this process.
+std::string private_mounts() {
+  if (::unshare(CLONE_NEWNS) != 0)
+    return std::string("no mount namespace of its own: ") + std::strerror(errno);
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("cannot make the mounts private: ") + std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+PrivateTmpfs::PrivateTmpfs(const std::string& dir, std::size_t bytes) : PrivateMount(dir) {
+  why_ = private_mounts();
+  if (!why_.empty()) return;
   const std::string options = "size=" + std::to_string(bytes);
   if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
     why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
   }
 }
 
-PrivateTmpfs::~PrivateTmpfs() {
+PrivateBind::PrivateBind(const std::string& source, const std::string& dir) : PrivateMount(dir) {
+  why_ = private_mounts();
+  if (!why_.empty()) return;
+  if (::mount(source.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    why_ = std::string("cannot bind-mount a folder: ") + std::strerror(errno);
+  }
+}
+
+PrivateMount::~PrivateMount() {
   if (ok()) ::umount2(dir_.c_str(), MNT_DETACH);
 }
 

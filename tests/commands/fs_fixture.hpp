@@ -60,22 +60,33 @@ unsigned mode_of(const std::string& path);
 std::optional<std::vector<std::string>> as_unprivileged(
     const std::function<std::vector<std::string>()>& body, std::string& why);
 
-// A tmpfs of `bytes` mounted on the existing folder `dir`, visible to this process only (a
-// mount namespace of its own); detached at the end. `ok()` false, with the reason, where the
-// machine does not allow it.
-class PrivateTmpfs {
+// A mount on an existing folder, visible to this process only (a mount namespace of its own);
+// detached at the end. `ok()` false, with the reason, where the machine does not allow it.
+class PrivateMount {
  public:
-  PrivateTmpfs(const std::string& dir, std::size_t bytes);
-  ~PrivateTmpfs();
-  PrivateTmpfs(const PrivateTmpfs&) = delete;
-  PrivateTmpfs& operator=(const PrivateTmpfs&) = delete;
+  ~PrivateMount();
+  PrivateMount(const PrivateMount&) = delete;
+  PrivateMount& operator=(const PrivateMount&) = delete;
 
   bool ok() const { return why_.empty(); }
   const std::string& why() const { return why_; }
 
- private:
+ protected:
+  explicit PrivateMount(const std::string& dir) : dir_(dir) {}
   std::string dir_;
   std::string why_;
+};
+
+// A tmpfs of `bytes` on `dir`.
+class PrivateTmpfs : public PrivateMount {
+ public:
+  PrivateTmpfs(const std::string& dir, std::size_t bytes);
+};
+
+// The folder `source` bind-mounted on `dir`.
+class PrivateBind : public PrivateMount {
+ public:
+  PrivateBind(const std::string& source, const std::string& dir);
 };
 
 #endif

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fs/file_system.hpp"
 #include "fs/io_error.hpp"
@@ -140,6 +141,17 @@ TEST(IoErrorText, NtStatusIsLookedUpInTheNtLayersTable) {
   EXPECT_TRUE(text.ends_with(". (os error -805306316)")) << text;
 }
 #else
+// The root, and "." alone, must not become empty, which would name something else.
+TEST(PathText, TrimToEntry) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"lnk/", "lnk"},  {"lnk/.", "lnk"}, {"lnk//", "lnk"}, {"a/b/././/", "a/b"}, {"/", "/"},
+      {"/.", "/"},      {"//", "/"},      {"/./", "/"},     {".", "."},           {"./", "."},
+      {".//.", "."},    {"a/..", "a/.."}, {"../", ".."},    {"a/.b", "a/.b"},     {"", ""},
+      {"name", "name"}, {"/x/", "/x"},    {"a./", "a."},
+  };
+  for (const auto& [path, entry] : cases) EXPECT_EQ(trim_to_entry(path), entry) << path;
+}
+
 TEST(IoErrorText, SystemMessageWithCodeOrFixedText) {
   EXPECT_EQ(error_text(os_error(ENOENT)), "No such file or directory (os error 2)");
   // The other fixed texts are reached through the commands' tests.

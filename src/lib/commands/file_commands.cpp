@@ -75,7 +75,10 @@ deskview::Result<void> create_directory(std::string_view path) {
   return to_result(create_all(path));
 }
 
-deskview::Result<void> delete_path(std::string_view path) {
+deskview::Result<void> delete_path(std::string_view sent) {
+  // A trailing "/" or "/." would resolve a link to its target, which the removal must never
+  // enter.
+  const std::string_view path = fs::trim_to_entry(sent);
   // The folder test follows links; the tree removal itself never does.
   if (is_folder(path)) return to_result(fs::remove_tree(path));
   return to_result(fs::remove_file(path));

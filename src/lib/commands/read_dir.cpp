@@ -110,14 +110,10 @@ deskview::Result<std::vector<FileEntry>> read_dir(std::string_view path) {
     if (!step.value()) break;
     const std::string_view name = listing.name();
     if (!name.empty() && name.front() == '.') continue;
-    auto info = listing.info();
-    if (!info.ok()) {
-      // An entry removed since the folder was read is simply gone.
-      if (info.error().kind == fs::ErrorKind::not_found) continue;
-      if (auto fatal = failed_step(info.error())) return deskview::error(std::move(*fatal));
-      continue;
-    }
     failed_in_a_row = 0;
+    auto info = listing.info();
+    // An entry removed since the folder was read is simply gone.
+    if (!info.ok()) continue;
     entries.push_back(FileEntry{std::string(name), fs::join(base, name), info.value().is_dir,
                                 info.value().size, extension_of(name)});
   }

@@ -31,7 +31,8 @@ class DirListing {
   // the next call of next().
   std::string_view name() const;
 
-  // The current entry's own record.
+  // The current entry's own record. When its details cannot be read, it is a folder if the
+  // listing says so and its size is 0; it fails (not_found) only for an entry that is gone.
   IoResult<EntryInfo> info() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@ struct DirListing::Native {
   std::size_t pos = 0;
   std::size_t end = 0;
   const char* raw_name = nullptr;
+  unsigned char type = DT_UNKNOWN;
   std::string_view name;
   std::string lossy_name;
   alignas(dirent64) char records[64 * 1024];
@@ -56,6 +58,7 @@ IoResult<bool> DirListing::next() {
     const std::string_view raw(record->d_name);
     if (raw == "." || raw == "..") continue;
     n.raw_name = record->d_name;
+    n.type = record->d_type;
     if (is_valid_utf8(raw)) {
       n.name = raw;
     } else {
@@ -75,7 +78,10 @@ IoResult<EntryInfo> DirListing::info() const {
   // Relative to the open folder, never following a link, never triggering an automount.
   if (::statx(native_->fd, native_->raw_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_TYPE | STATX_SIZE, &record) != 0) {
-    return os_error(errno);
+    if (errno == ENOENT) return os_error(errno);
+    // Listed but not examinable (a folder that may be read but not entered): the listing's
+    // own type stands, and the size is unknown.
+    return EntryInfo{native_->type == DT_DIR, 0};
   }
   return EntryInfo{S_ISDIR(record.stx_mode), record.stx_size};
 }

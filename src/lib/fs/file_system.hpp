@@ -22,11 +22,14 @@ struct Metadata {
 // Follows links: a link to a folder is a folder.
 IoResult<Metadata> metadata(std::string_view path);
 
-// The whole file; out_of_memory when it cannot be held.
+// The whole file; out_of_memory when it cannot be held, not_regular_file for anything but a
+// file or a folder (a pipe or a device would block or never end).
 IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path);
 
-// Opens or creates the file, empties it in place (it keeps its mode and owner) and writes
-// every byte.
+// Opens or creates the file and replaces its content in place (it keeps its mode and owner).
+// Where the file system can reserve the new length, a lack of space leaves the old content as
+// it was; a file that this call created and could not fill is removed again. Pipes and devices
+// are refused (not_regular_file) before anything is written.
 IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes);
 
 // One folder; its parent must exist.
@@ -35,13 +38,21 @@ IoResult<void> make_dir(std::string_view path);
 IoResult<void> remove_file(std::string_view path);
 
 // Removes a folder and everything inside it. Links are removed as links, never followed, and
-// a link given as `path` is removed alone.
+// a link given as `path` is removed alone. Nothing on another mount is touched: a mount point
+// inside stays with everything under it, the rest goes, and the failure to remove the mount
+// point is the answer. A folder that can never be removed by the name given (a root, or a
+// last component "." or "..") is not emptied either.
 IoResult<void> remove_tree(std::string_view path);
 
 // Moves within one file system, replacing an existing file at `to`.
 IoResult<void> rename_replace(std::string_view from, std::string_view to);
 
 IoResult<std::string> current_dir();
+
+// The path naming the entry itself: trailing separators and "." components are taken off, so
+// that "lnk/", "lnk/." and "lnk//" name the link, not its target. A root stays a root and "."
+// stays ".".
+std::string_view trim_to_entry(std::string_view path);
 
 // `dir`, one separator unless it already ends in one, then `name`.
 std::string join(std::string_view dir, std::string_view name);

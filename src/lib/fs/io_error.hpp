@@ -15,7 +15,7 @@ namespace veska::fs {
 enum class ErrorKind { other, not_found, already_exists };
 
 // Failures that carry no system code.
-enum class FixedError { none, nul_in_path, write_zero, out_of_memory };
+enum class FixedError { none, nul_in_path, write_zero, out_of_memory, not_regular_file };
 
 struct IoError {
   int code = 0;  // the system's code; 0 for a fixed failure

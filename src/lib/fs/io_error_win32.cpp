@@ -70,6 +70,8 @@ std::string error_text(const IoError& failure) {
       return "failed to write whole buffer";
     case FixedError::out_of_memory:
       return "out of memory";
+    case FixedError::not_regular_file:
+      return "not a regular file";
     case FixedError::none:
       break;
   }

@@ -94,6 +94,12 @@ IoResult<std::wstring> system_path(std::string_view path) {
 
 }  // namespace win32
 
+// The system drops trailing separators and "." components itself, and the extended-length
+// form is meant to be taken literally.
+std::string_view trim_to_entry(std::string_view path) {
+  return path;
+}
+
 std::string join(std::string_view dir, std::string_view name) {
   const Prefix prefix = prefix_of(dir);
   std::string out;
