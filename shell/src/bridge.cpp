@@ -70,8 +70,9 @@ void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
 
   if (key == protocol::channel_pull_command) {
     auto args = call.payload().json();
+    if (!args) return call.responder().reject_message(args.error());
     std::optional<std::string> body;
-    if (args && args.value()->is_object()) {
+    if (args.value()->is_object()) {
       auto id = args.value()->find("id");
       if (id != args.value()->end() && id->is_number_unsigned())
         body = channels_.pull(id->get<std::uint64_t>());
