@@ -52,7 +52,15 @@ struct Responder::State {
     }
   }
   void answer(bool ok, std::string body) {
-    if (!done.exchange(true)) sink(ok, std::move(body));
+    if (done.exchange(true)) return;
+    try {
+      sink(ok, std::move(body));
+    } catch (...) {
+      // Nothing reached the page (say, memory ran out on the way): the call is still open
+      // for the rejection that the failure brings.
+      done.store(false);
+      throw;
+    }
   }
 
   Sink sink;
