@@ -28,7 +28,7 @@ class Payload {
   std::span<const std::uint8_t> bytes() const;
   // Fails with "the arguments are nested deeper than 128 levels" when the JSON text opens
   // more arrays and objects at once, each "[" or "{" one level. A tree is built from page text
-  // only after this check; answered once per payload.
+  // only after this check; the text is scanned once per payload.
   Result<void> check_nesting() const;
   // The JSON text parsed into a tree on first use; an error for malformed or too deeply nested
   // text, or for bytes.
