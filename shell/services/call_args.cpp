@@ -17,6 +17,9 @@ Result<CallArgs> CallArgs::of(const Invoke& call, std::string_view command,
   const std::string name(command);
   if (call.payload().is_bytes())
     return error("invalid args for command `" + name + "`: expected a JSON object, got bytes");
+  // Before any tree, and the same text whichever command it was.
+  if (auto nesting = call.payload().check_nesting(); !nesting)
+    return std::move(nesting).take_error();
   if (!skipped.empty()) {
     auto drop = [skipped](int depth, Json::parse_event_t event, Json& parsed) {
       return !(depth == 1 && event == Json::parse_event_t::key && parsed == skipped);

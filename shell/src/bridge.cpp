@@ -1,9 +1,8 @@
 #include "bridge.hpp"
 
 #include <cstdio>
-#include <exception>
 
-#include "deskview/fatal.hpp"
+#include "call_failures.hpp"
 #include "protocol.hpp"
 
 namespace deskview {
@@ -48,10 +47,14 @@ bool Bridge::handle(IncomingCall incoming, Responder::Sink sink) {
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
               Responder(std::move(sink)));
-  if (call.command().starts_with(plugin_prefix))
-    handle_plugin_command(call, page);
-  else
-    handle_app_command(call, page);
+  // One policy for plugins and the program's own commands: a call that fails, or runs out of
+  // memory, while it runs or is answered is rejected; the program goes on.
+  settle_failures(call.responder(), [&] {
+    if (call.command().starts_with(plugin_prefix))
+      handle_plugin_command(call, page);
+    else
+      handle_app_command(call, page);
+  });
   return true;
 }
 
@@ -70,8 +73,9 @@ void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
 
   if (key == protocol::channel_pull_command) {
     auto args = call.payload().json();
+    if (!args) return call.responder().reject_message(args.error());
     std::optional<std::string> body;
-    if (args && args.value()->is_object()) {
+    if (args.value()->is_object()) {
       auto id = args.value()->find("id");
       if (id != args.value()->end() && id->is_number_unsigned())
         body = channels_.pull(id->get<std::uint64_t>());
@@ -83,15 +87,8 @@ void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
   Plugin* plugin = find(service);
   if (!plugin)
     return call.responder().reject_message("plugin " + std::string(service) + " not found");
-  try {
-    if (!plugin->handle(command, call, gate.scopes(service, grants)))
-      call.responder().reject_message(not_found(command));
-  } catch (const FatalFailure&) {
-    throw;
-  } catch (const std::exception& e) {
-    // Malformed arguments that a plugin did not check for: an error of the call, not of the app.
-    call.responder().reject_message(e.what());
-  }
+  if (!plugin->handle(command, call, gate.scopes(service, grants)))
+    call.responder().reject_message(not_found(command));
 }
 
 void Bridge::handle_app_command(Invoke& call, const acl::PageOrigin& page) {

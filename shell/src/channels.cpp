@@ -1,10 +1,27 @@
 #include "channels.hpp"
 
+#include <array>
+#include <cstring>
+
+#include "system_random.hpp"
+
 namespace deskview {
+
+ChannelTable::ChannelTable(std::function<std::uint64_t()> draw) : draw_(std::move(draw)) {}
+
+std::uint64_t ChannelTable::random_draw() {
+  std::array<std::uint8_t, sizeof(std::uint64_t)> bytes{};
+  fill_random(bytes);
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes.data(), sizeof value);
+  return value;
+}
 
 std::uint64_t ChannelTable::open(std::string json_body) {
   std::lock_guard lock(mutex_);
-  const std::uint64_t id = next_id_++;
+  std::uint64_t id = 0;
+  // With at most a few channels open among 2^53 ids, a second draw is already rare.
+  while (id == 0 || pending_.contains(id)) id = draw_() % id_limit;
   pending_.emplace(id, std::move(json_body));
   return id;
 }

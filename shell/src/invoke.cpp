@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "json_nesting.hpp"
+
 namespace deskview {
 
 Payload Payload::json_text(std::string text) {
@@ -23,9 +25,18 @@ std::span<const std::uint8_t> Payload::bytes() const {
   return {reinterpret_cast<const std::uint8_t*>(data_.data()), data_.size()};
 }
 
+Result<void> Payload::check_nesting() const {
+  if (!too_deep_) too_deep_ = !is_bytes_ && nested_deeper_than(data_, max_json_nesting);
+  if (*too_deep_)
+    return error("the arguments are nested deeper than " + std::to_string(max_json_nesting) +
+                 " levels");
+  return {};
+}
+
 Result<const Json*> Payload::json() const {
   if (is_bytes_) return error("the call used a bytes payload");
   if (!parsed_) {
+    if (auto nesting = check_nesting(); !nesting) return std::move(nesting).take_error();
     auto parsed = std::make_shared<Json>(Json::parse(data_, nullptr, false));
     if (parsed->is_discarded()) return error("the arguments are not valid JSON");
     parsed_ = std::move(parsed);
@@ -41,7 +52,15 @@ struct Responder::State {
     }
   }
   void answer(bool ok, std::string body) {
-    if (!done.exchange(true)) sink(ok, std::move(body));
+    if (done.exchange(true)) return;
+    try {
+      sink(ok, std::move(body));
+    } catch (...) {
+      // Nothing reached the page (say, memory ran out on the way): the call is still open
+      // for the rejection that the failure brings.
+      done.store(false);
+      throw;
+    }
   }
 
   Sink sink;

@@ -201,6 +201,24 @@ TEST_F(Bridge, AChannelIsPulledOnceWithoutAGrant) {
   EXPECT_FALSE(again[0].ok);
 }
 
+TEST_F(Bridge, TheChannelPullRefusesArgumentsNestedDeeperThan128Levels) {
+  // The pull needs no grant: any frame, a foreign one too, reaches this parse.
+  const auto id = std::to_string(bridge_->channels().open("1"));
+  const auto pull = [&](std::size_t levels) {
+    const std::string args =
+        R"({"x":)" + std::string(levels, '[') + std::string(levels, ']') + R"(,"id":)" + id + "}";
+    return call("plugin:deskview-channel|pull", "http://127.0.0.1:3000", "main", args);
+  };
+  const std::string refused = R"("the arguments are nested deeper than 128 levels")";
+  EXPECT_EQ(pull(100'000)[0].body, refused);
+  EXPECT_EQ(pull(128)[0].body, refused);
+  // The object is the first level.
+  const auto at_limit = pull(127);
+  ASSERT_EQ(at_limit.size(), 1u);
+  EXPECT_TRUE(at_limit[0].ok);
+  EXPECT_EQ(at_limit[0].body, "1");
+}
+
 TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
   deskview::Bridge bridge(deskview::InvokeKey::generate(), *app_, [](deskview::Invoke&) {
     return true;  // claims the call but never answers

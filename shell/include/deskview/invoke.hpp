@@ -26,12 +26,18 @@ class Payload {
   // The JSON text; empty for a bytes payload.
   std::string_view text() const { return is_bytes_ ? std::string_view{} : std::string_view{data_}; }
   std::span<const std::uint8_t> bytes() const;
-  // The JSON text parsed into a tree on first use; an error for malformed text or bytes.
+  // Fails with "the arguments are nested deeper than 128 levels" when the JSON text opens
+  // more arrays and objects at once, each "[" or "{" one level. A tree is built from page text
+  // only after this check; the text is scanned once per payload.
+  Result<void> check_nesting() const;
+  // The JSON text parsed into a tree on first use; an error for malformed or too deeply nested
+  // text, or for bytes.
   Result<const Json*> json() const;
 
  private:
   std::string data_;
   bool is_bytes_ = false;
+  mutable std::optional<bool> too_deep_;
   mutable std::shared_ptr<const Json> parsed_;
 };
 
