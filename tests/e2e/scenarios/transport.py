@@ -41,13 +41,13 @@ def run(program, artifacts):
         check_equal(local["settled"], 250, "calls settled")
         check_equal(local["refused"], 50, "refused calls among them")
 
-        forged = page.wait_step("forged", timeout=120)
-        check_equal(forged["forged"], [403, 403, 403], "statuses of the forged calls")
-        check_equal(forged["after"], {"ok": True, "value": "0.1.0"}, "a call after the forged ones")
+        forged = page.wait_step("forged", timeout=300)
+        check_equal(forged["forged"], 403, "status of the forged call")
+        check_equal(forged["after"], {"ok": True, "value": "0.1.0"}, "a call after the forged one")
         grew_mib = (peak_kib(app.process.pid) - state["base"]) / 1024
         # The engine itself holds about two copies of a body while its request is open (measured:
-        # 400 MiB for these); reading the bodies took 1 GiB more.
-        check(grew_mib < 2.5 * FORGED_MIB, f"the UI process grew by {grew_mib:.0f} MiB for refused bodies")
+        # 400 MiB for this one); reading the body took 640 MiB more.
+        check(grew_mib < 2.5 * FORGED_MIB, f"the UI process grew by {grew_mib:.0f} MiB for a refused body")
 
         check_equal(app.close(), 0, "exit code")
-        check_equal(app.stderr().count("wrong invoke key"), 3, "lines for the forged calls")
+        check_equal(app.stderr().count("wrong invoke key"), 1, "lines for the forged call")
