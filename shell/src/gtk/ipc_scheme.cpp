@@ -127,13 +127,18 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
       WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), [](auto* r) { g_object_unref(r); });
   GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
   GtkAppCore* core = &app;
-  read_body_async(body.get(), [core, pending, raw,
+  // A small call must not overtake a large one that came before it.
+  const ArrivalOrder::Place place = app.call_order().take();
+  read_body_async(body.get(), [core, pending, raw, place,
                                call = std::move(call)](Result<std::string> read) mutable {
-    if (!read) return reject(pending.get(), read.error(), call.origin);
-    std::string bytes = std::move(read).value();
-    call.payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-                       : Payload::json_text(std::move(bytes));
-    run_call(*core, pending, std::move(call));
+    core->call_order().ready(place, [core, pending, raw, read = std::move(read),
+                                     call = std::move(call)]() mutable {
+      if (!read) return reject(pending.get(), read.error(), call.origin);
+      std::string bytes = std::move(read).value();
+      call.payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                         : Payload::json_text(std::move(bytes));
+      run_call(*core, pending, std::move(call));
+    });
   });
 }
 
