@@ -1,7 +1,5 @@
 #include "bridge.hpp"
 
-#include <cstdio>
-
 #include "call_failures.hpp"
 #include "protocol.hpp"
 
@@ -10,16 +8,8 @@ namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
 
-std::string not_allowed(std::string_view key) {
-  return "Command " + std::string(key) + " not allowed by ACL";
-}
-
 std::string not_found(std::string_view name) {
   return "Command " + std::string(name) + " not found";
-}
-
-const std::optional<Url>& dev_url_of(const App& app) {
-  return app.context().config.build.dev_url;
 }
 
 }  // namespace
@@ -37,35 +27,30 @@ Plugin* Bridge::find(std::string_view name) const {
   return it == plugins_.end() ? nullptr : it->second.get();
 }
 
-bool Bridge::handle(IncomingCall incoming, Responder::Sink sink) {
-  const acl::PageOrigin page{acl::classify_origin(incoming.origin, dev_url_of(app_)),
-                             incoming.origin};
-  if (!key_.matches(incoming.token)) {
-    std::fputs("deskview: dropped a command call that carried a wrong invoke key\n", stderr);
-    return false;
-  }
+bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream) {
+  const Admission admission = admit(incoming.command, incoming.token, incoming.origin,
+                                    incoming.window_label, incoming.webview_label);
+  if (admission.verdict == Admission::Verdict::wrong_key) return false;
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
-              Responder(std::move(sink)));
+              Responder(std::move(sink), std::move(stream)));
   // One policy for plugins and the program's own commands: a call that fails, or runs out of
   // memory, while it runs or is answered is rejected; the program goes on.
   settle_failures(call.responder(), [&] {
-    if (call.command().starts_with(plugin_prefix))
-      handle_plugin_command(call, page);
+    if (admission.verdict == Admission::Verdict::rejected)
+      call.responder().reject_message(admission.rejection);
+    else if (call.command().starts_with(plugin_prefix))
+      handle_plugin_command(call, admission.grants);
     else
-      handle_app_command(call, page);
+      handle_app_command(call);
   });
   return true;
 }
 
-void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
+void Bridge::handle_plugin_command(Invoke& call,
+                                   const std::vector<const acl::CommandGrant*>& grants) {
   const std::string& key = call.command();
   const acl::CapabilityGate& gate = *app_.context().capabilities;
-  std::vector<const acl::CommandGrant*> grants;
-  if (key != protocol::channel_pull_command) {
-    grants = gate.access(key, call.window_label(), call.webview_label(), page);
-    if (grants.empty()) return call.responder().reject_message(not_allowed(key));
-  }
   const std::string_view rest = std::string_view(key).substr(plugin_prefix.size());
   const std::size_t bar = rest.find('|');
   const std::string_view service = rest.substr(0, bar);
@@ -91,13 +76,7 @@ void Bridge::handle_plugin_command(Invoke& call, const acl::PageOrigin& page) {
     call.responder().reject_message(not_found(command));
 }
 
-void Bridge::handle_app_command(Invoke& call, const acl::PageOrigin& page) {
-  const acl::CapabilityGate& gate = *app_.context().capabilities;
-  const bool admitted =
-      gate.app_commands_gated()
-          ? !gate.access(call.command(), call.window_label(), call.webview_label(), page).empty()
-          : page.kind == acl::OriginKind::local;
-  if (!admitted) return call.responder().reject_message(not_allowed(call.command()));
+void Bridge::handle_app_command(Invoke& call) {
   if (!handler_ || !handler_(call)) call.responder().reject_message(not_found(call.command()));
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "channels.hpp"
 #include "deskview/app.hpp"
@@ -25,6 +26,14 @@ struct IncomingCall {
   Payload payload;
 };
 
+// What the bridge decides about a call from what arrives before its arguments.
+struct Admission {
+  enum class Verdict { accepted, rejected, wrong_key };
+  Verdict verdict = Verdict::accepted;
+  std::string rejection;                         // the rejection text, when rejected
+  std::vector<const acl::CommandGrant*> grants;  // what let a plugin command through
+};
+
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the
 // program's handler. Knows nothing of the engine that carried the call. UI thread only.
 class Bridge {
@@ -37,13 +46,18 @@ class Bridge {
   const InvokeKey& key() const { return key_; }
   ChannelTable& channels() { return channels_; }
 
+  // Own-page test, invoke key and capability gate for a call, without its arguments, so that
+  // a transport can refuse a call before it reads them. Writes the wrong-key line.
+  Admission admit(std::string_view command, std::string_view token, std::string_view origin,
+                  std::string_view window_label, std::string_view webview_label) const;
+
   // Returns false when the invoke key does not match: nothing ran and `sink` is never called.
-  // Otherwise the call settles exactly once through `sink`, now or later.
-  bool handle(IncomingCall call, Responder::Sink sink);
+  // Otherwise the call settles exactly once through `sink` (or `stream`), now or later.
+  bool handle(IncomingCall call, Responder::Sink sink, Responder::StreamSink stream = {});
 
  private:
-  void handle_plugin_command(Invoke& call, const acl::PageOrigin& page);
-  void handle_app_command(Invoke& call, const acl::PageOrigin& page);
+  void handle_plugin_command(Invoke& call, const std::vector<const acl::CommandGrant*>& grants);
+  void handle_app_command(Invoke& call);
 
   InvokeKey key_;
   App app_;

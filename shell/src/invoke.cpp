@@ -45,7 +45,7 @@ Result<const Json*> Payload::json() const {
 }
 
 struct Responder::State {
-  explicit State(Sink s) : sink(std::move(s)) {}
+  State(Sink s, StreamSink st) : sink(std::move(s)), stream(std::move(st)) {}
   ~State() {
     if (!done.exchange(true) && sink) {
       sink(false, Json("the command ended without an answer").dump());
@@ -62,15 +62,31 @@ struct Responder::State {
       throw;
     }
   }
+  void answer(BodyStream body) {
+    if (stream) {
+      if (!done.exchange(true)) stream(std::move(body));
+      return;
+    }
+    if (done.load()) return;
+    // Collected before the call counts as answered: should that fail, a rejection still can.
+    std::string text = collect(body);
+    if (!done.exchange(true)) sink(true, std::move(text));
+  }
 
   Sink sink;
+  StreamSink stream;
   std::atomic<bool> done{false};
 };
 
-Responder::Responder(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+Responder::Responder(Sink sink, StreamSink stream)
+    : state_(std::make_shared<State>(std::move(sink), std::move(stream))) {}
 
 void Responder::resolve_json(std::string json_text) const {
   if (state_) state_->answer(true, std::move(json_text));
+}
+
+void Responder::resolve_stream(BodyStream body) const {
+  if (state_) state_->answer(std::move(body));
 }
 
 void Responder::reject_json(std::string json_text) const {

@@ -144,6 +144,72 @@ TEST_F(Bridge, AnswersEachCallExactlyOnce) {
   }
 }
 
+// The transport asks before it reads a body; the call itself must then meet the same rules.
+TEST_F(Bridge, AdmitsFromTheHeadersAsTheCallItselfIsJudged) {
+  using Verdict = deskview::Admission::Verdict;
+  struct AdmissionCase {
+    const char* name;
+    std::string command;
+    std::string origin;
+    std::string window;
+    bool right_key;
+    Verdict verdict;
+    std::string rejection;
+  };
+  const std::vector<AdmissionCase> cases = {
+      {"app_local", "read_dir", "http://localhost:3000", "main", true, Verdict::accepted, ""},
+      {"app_unknown_name", "no_such", "http://localhost:3000", "main", true, Verdict::accepted, ""},
+      {"app_remote", "read_dir", "http://127.0.0.1:3000", "main", true, Verdict::rejected,
+       "Command read_dir not allowed by ACL"},
+      {"app_no_origin", "write_file", "", "main", true, Verdict::rejected,
+       "Command write_file not allowed by ACL"},
+      {"plugin_granted", "plugin:app|version", "http://localhost:3000", "main", true,
+       Verdict::accepted, ""},
+      {"plugin_remote", "plugin:app|version", "https://app.veska.ai", "main", true,
+       Verdict::rejected, "Command plugin:app|version not allowed by ACL"},
+      {"plugin_other_window", "plugin:app|version", "http://localhost:3000", "side", true,
+       Verdict::rejected, "Command plugin:app|version not allowed by ACL"},
+      {"plugin_ungranted", "plugin:haptics|vibrate", "http://localhost:3000", "main", true,
+       Verdict::rejected, "Command plugin:haptics|vibrate not allowed by ACL"},
+      {"channel_pull_remote", "plugin:deskview-channel|pull", "https://app.veska.ai", "main", true,
+       Verdict::accepted, ""},
+      {"wrong_key_local", "read_dir", "http://localhost:3000", "main", false, Verdict::wrong_key,
+       ""},
+      {"wrong_key_remote", "plugin:app|version", "http://127.0.0.1:3000", "main", false,
+       Verdict::wrong_key, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string token = c.right_key ? key_ : "forged-0123456789abc";
+    testing::internal::CaptureStderr();
+    const auto admission = bridge_->admit(c.command, token, c.origin, c.window, c.window);
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(admission.verdict, c.verdict);
+    EXPECT_EQ(admission.rejection, c.rejection);
+    EXPECT_EQ(line.empty(), c.verdict != Verdict::wrong_key) << line;
+
+    // An argument text that no command could read: a refused call must not look at it.
+    std::vector<Answer> answers;
+    testing::internal::CaptureStderr();
+    const bool accepted = bridge_->handle(
+        {c.command, token, c.origin, c.window, c.window, deskview::Payload::json_text("{[")},
+        [&](bool ok, std::string body) {
+          answers.push_back({ok, std::move(body)});
+        });
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(accepted, c.verdict != Verdict::wrong_key);
+    if (c.verdict == Verdict::rejected) {
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_FALSE(answers[0].ok);
+      EXPECT_EQ(answers[0].body, deskview::Json(c.rejection).dump());
+    }
+    if (c.verdict == Verdict::accepted) {
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_EQ(answers[0].body.find("not allowed by ACL"), std::string::npos) << answers[0].body;
+    }
+  }
+}
+
 TEST_F(Bridge, RemoteAppCommandsNeverReachTheProgram) {
   (void)call("read_dir", "http://127.0.0.1:3000");
   (void)call("read_dir", "http://localhost:3000");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deskview/app.hpp"
+#include "deskview/body_stream.hpp"
 #include "deskview/json.hpp"
 #include "deskview/result.hpp"
 
@@ -48,15 +49,20 @@ class Responder {
  public:
   // ok: resolve (true) or reject (false); body: JSON text.
   using Sink = std::function<void(bool ok, std::string body)>;
+  // Takes a resolving answer that is written as the engine reads it.
+  using StreamSink = std::function<void(BodyStream body)>;
 
   Responder() = default;
-  explicit Responder(Sink sink);
+  // Without a stream sink, a streamed answer is collected and given to `sink` whole.
+  explicit Responder(Sink sink, StreamSink stream = {});
 
   void resolve_json(std::string json_text) const;
   void reject_json(std::string json_text) const;
   void resolve(const Json& value) const;
   void reject(const Json& value) const;
   void resolve_null() const { resolve_json("null"); }
+  // Resolves with JSON text that `body` produces; for answers too large to build first.
+  void resolve_stream(BodyStream body) const;
   // Rejects with `message` as a JSON string.
   void reject_message(std::string_view message) const;
   bool answered() const;

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "app_core.hpp"
+#include "arrival_order.hpp"
 #include "bridge.hpp"
 #include "deskview/builder.hpp"
 #include "gobject_ptr.hpp"
@@ -35,6 +36,8 @@ class GtkAppCore : public detail::AppCore {
   bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
 
   Bridge& bridge() { return *bridge_; }
+  // Command calls reach the bridge in the order the engine delivered them.
+  ArrivalOrder& call_order() { return call_order_; }
   GtkWebview* find(WebKitWebView* view) const;
   // Every web view made so far, in order; a closed one is no longer alive().
   const std::vector<std::shared_ptr<GtkWebview>>& all_webviews() const { return webviews_; }
@@ -47,6 +50,7 @@ class GtkAppCore : public detail::AppCore {
   AppContext context_;
   std::thread::id ui_thread_;
   std::unique_ptr<Bridge> bridge_;
+  ArrivalOrder call_order_;
   std::string page_scripts_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::shared_ptr<GtkWebview>> webviews_;

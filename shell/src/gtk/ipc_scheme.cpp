@@ -3,7 +3,10 @@
 
 #include <libsoup/soup.h>
 
+#include "answer_stream.hpp"
+#include "body_reader.hpp"
 #include "deskview/fatal.hpp"
+#include "deskview/json.hpp"
 #include "gtk_app.hpp"
 #include "protocol.hpp"
 
@@ -20,34 +23,9 @@ std::string header(SoupMessageHeaders* headers, const char* name) {
   return value ? value : "";
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-  std::string body;
-  if (!stream) return body;
-  // Most calls carry a few bytes; file contents can be hundreds of MiB. Grow geometrically.
-  gsize chunk = 4096;
-  for (;;) {
-    const std::size_t used = body.size();
-    body.resize(used + chunk);
-    const gssize got =
-        g_input_stream_read(stream.get(), body.data() + used, chunk, nullptr, nullptr);
-    body.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
-    if (got <= 0) break;
-    if (static_cast<gsize>(got) == chunk && chunk < (gsize{16} << 20)) chunk *= 2;
-  }
-  return body;
-}
-
-void finish(WebKitURISchemeRequest* request, guint status, std::string body,
-            const std::string& origin) {
-  const gsize size = body.size();
-  auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+void respond(WebKitURISchemeRequest* request, guint status, GInputStream* stream, gint64 size,
+             const std::string& origin) {
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, size));
   webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -62,6 +40,28 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body,
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+void finish(WebKitURISchemeRequest* request, guint status, std::string body,
+            const std::string& origin) {
+  const gsize size = body.size();
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  respond(request, status, stream.get(), static_cast<gint64>(size), origin);
+}
+
+void finish_streamed(WebKitURISchemeRequest* request, BodyStream body, const std::string& origin) {
+  const gint64 size = body.size ? static_cast<gint64>(*body.size) : -1;
+  GObjectPtr<GInputStream> stream(answer_stream_new(std::move(body)));
+  respond(request, status_resolved, stream.get(), size, origin);
+}
+
+// A refusal that the page's call settles on.
+void reject(WebKitURISchemeRequest* request, std::string_view message, const std::string& origin) {
+  finish(request, status_rejected, Json(message).dump(), origin);
+}
+
 std::string command_name(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string_view encoded = path ? path : "";
@@ -72,6 +72,30 @@ std::string command_name(WebKitURISchemeRequest* request) {
   return name;
 }
 
+// Hands a call whose arguments have arrived to the bridge; its answer may come from any thread.
+void run_call(GtkAppCore& app, std::shared_ptr<WebKitURISchemeRequest> pending, IncomingCall call) {
+  GtkAppCore* core = &app;
+  const std::string origin = call.origin;
+  auto on_ui_thread = [core](std::function<void()> send) {
+    if (core->on_ui_thread())
+      send();
+    else
+      core->post(std::move(send));
+  };
+  auto sink = [on_ui_thread, pending, origin](bool ok, std::string answer) {
+    on_ui_thread([pending, origin, ok, answer = std::move(answer)]() mutable {
+      finish(pending.get(), ok ? status_resolved : status_rejected, std::move(answer), origin);
+    });
+  };
+  auto stream = [on_ui_thread, pending, origin](BodyStream body) {
+    on_ui_thread([pending, origin, body = std::move(body)]() mutable {
+      finish_streamed(pending.get(), std::move(body), origin);
+    });
+  };
+  if (!app.bridge().handle(std::move(call), std::move(sink), std::move(stream)))
+    finish(pending.get(), status_refused, "", origin);
+}
+
 void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const std::string origin = header(headers, "Origin");
@@ -79,34 +103,43 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   if (method && std::string_view(method) == "OPTIONS") return finish(request, 204, "", origin);
 
   GtkWebview* webview = app.find(webkit_uri_scheme_request_get_web_view(request));
-  if (!webview || !method || std::string_view(method) != "POST")
-    return finish(request, status_refused, "", origin);
+  if (!webview)
+    return reject(request, "the call came from a web view the shell does not know", origin);
+  if (!method || std::string_view(method) != "POST")
+    return reject(request, "a command call must be a POST request", origin);
 
-  const bool raw = header(headers, "Content-Type") == "application/octet-stream";
-  std::string body = read_body(request);
-  Payload payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(body.begin(), body.end()))
-                        : Payload::json_text(std::move(body));
   IncomingCall call{command_name(request),
                     header(headers, protocol::token_header.data()),
                     origin,
                     webview->window_label(),
                     webview->label(),
-                    std::move(payload)};
+                    {}};
+  // Decided before the body is read: a refused call costs nothing, however large its body.
+  const Admission admission = app.bridge().admit(call.command, call.token, call.origin,
+                                                 call.window_label, call.webview_label);
+  if (admission.verdict == Admission::Verdict::wrong_key)
+    return finish(request, status_refused, "", origin);
+  if (admission.verdict == Admission::Verdict::rejected)
+    return reject(request, admission.rejection, origin);
 
-  GtkAppCore* core = &app;
+  const bool raw = header(headers, "Content-Type") == "application/octet-stream";
   auto pending = std::shared_ptr<WebKitURISchemeRequest>(
       WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), [](auto* r) { g_object_unref(r); });
-  auto sink = [core, pending, origin](bool ok, std::string answer) {
-    auto send = [pending, origin, ok, answer = std::move(answer)]() mutable {
-      finish(pending.get(), ok ? status_resolved : status_rejected, std::move(answer), origin);
-    };
-    if (core->on_ui_thread())
-      send();
-    else
-      core->post(std::move(send));
-  };
-  if (!app.bridge().handle(std::move(call), std::move(sink)))
-    finish(request, status_refused, "", origin);
+  GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  GtkAppCore* core = &app;
+  // A small call must not overtake a large one that came before it.
+  const ArrivalOrder::Place place = app.call_order().take();
+  read_body_async(body.get(), [core, pending, raw, place,
+                               call = std::move(call)](Result<std::string> read) mutable {
+    core->call_order().ready(place, [core, pending, raw, read = std::move(read),
+                                     call = std::move(call)]() mutable {
+      if (!read) return reject(pending.get(), read.error(), call.origin);
+      std::string bytes = std::move(read).value();
+      call.payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                         : Payload::json_text(std::move(bytes));
+      run_call(*core, pending, std::move(call));
+    });
+  });
 }
 
 void on_command_request(WebKitURISchemeRequest* request, gpointer app) {

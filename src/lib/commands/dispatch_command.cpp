@@ -90,9 +90,10 @@ void run(Command command, deskview::Invoke& call) {
     case Command::read_file: {
       auto path = args.borrowed_str("path");
       if (rejected(path)) return;
-      answer(responder, read_file(path.value()), [&](const std::vector<std::uint8_t>& bytes) {
-        responder.resolve_json(deskview::encode_byte_array(bytes));
-      });
+      auto content = read_file(path.value());
+      if (!content) return responder.reject_message(content.error());
+      // The text is about 3.6 times the file: written as the engine pulls it, never whole.
+      responder.resolve_stream(deskview::byte_array_stream(std::move(content).value()));
       return;
     }
     case Command::write_file: {
