@@ -50,11 +50,19 @@ def _read_line(fd, timeout, what):
     return data.decode().strip()
 
 
+def _names_window_manager():
+    try:
+        probe = subprocess.run(["wmctrl", "-m"], capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return False  # a busy machine: ask again while the deadline allows
+    return probe.returncode == 0 and "Name:" in probe.stdout
+
+
 class PrivateDesktop:
     """Sets DISPLAY, DBUS_SESSION_BUS_ADDRESS and the like in os.environ for the time it is
     entered, so that the program, xdotool, wmctrl and import all act on it alone."""
 
-    def __init__(self, screen="1920x1200x24", timeout=30):
+    def __init__(self, screen="1920x1200x24", timeout=60):
         self.screen = screen
         self.timeout = timeout
         self.children = []
@@ -113,8 +121,7 @@ class PrivateDesktop:
         while True:
             if wm.poll() is not None:
                 raise DesktopError(f"openbox ended with {wm.returncode} on {self.display}")
-            probe = subprocess.run(["wmctrl", "-m"], capture_output=True, text=True, timeout=10)
-            if probe.returncode == 0 and "Name:" in probe.stdout:
+            if _names_window_manager():
                 break
             if time.monotonic() > deadline:
                 raise DesktopError(f"openbox did not manage {self.display} within {self.timeout} s")

@@ -165,8 +165,11 @@ class PageServer:
 def wait_for_window(name, timeout=60):
     """The id of the first visible window whose name matches the regular expression `name`."""
     def find():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True, text=True,
-                               timeout=30)
+        try:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                                   text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return []
         return found.stdout.split()
     return wait_until(find, timeout, f"a visible window named {name!r}")[0]
 

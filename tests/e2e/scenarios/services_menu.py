@@ -18,9 +18,12 @@ def xdotool(*args):
 
 
 def menus_shown(app, window):
-    """The program's visible windows besides `window`: its open menus."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid)],
-                           capture_output=True, text=True, timeout=10)
+    """The program's visible windows besides `window`: its open menus (None: no answer yet)."""
+    try:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid)],
+                               capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
     return set(found.stdout.split()) - {window}
 
 
@@ -54,7 +57,7 @@ def run(program, artifacts):
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the clicked item")
         check_equal(event["text"], "Said Hello", "the item's text after menu|set_text")
-        wait_until(lambda: not menus_shown(app, window), what="the menu to close")
+        wait_until(lambda: menus_shown(app, window) == set(), what="the menu to close")
 
         with page.condition:
             page.reports.clear()
