@@ -71,6 +71,26 @@ def _claim_ipv6_loopback(port):
         return None
 
 
+def _port_taken(port):
+    return Failure(f"port {port} is taken, {port_owner.describe(port)}: the real-window tests serve their pages "
+                   f"there; stop that server and run them again")
+
+
+def require_free_port(host="127.0.0.1", port=3000):
+    """Fails at once when the pages' port is taken, before anything slow starts."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind((host, port))
+            claim = _claim_ipv6_loopback(port)
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                raise
+            raise _port_taken(port) from None
+    if claim:
+        claim.close()
+
+
 class PageServer:
     """Serves tests/e2e/pages/<scenario>/ at / and collects the page's reports."""
 
@@ -131,8 +151,7 @@ class PageServer:
                 self.ipv6_claim.close()
             if error.errno != errno.EADDRINUSE:
                 raise
-            raise Failure(f"port {port} is taken, {port_owner.describe(port)}: the real-window tests serve "
-                          f"their pages there; stop that server and run them again") from None
+            raise _port_taken(port) from None
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 
     def __enter__(self):

@@ -25,6 +25,7 @@ def main():
         signal.signal(signum, _end)
     module = importlib.import_module(f"scenarios.{args.scenario}")
     try:
+        harness.require_free_port()
         with harness.PrivateDesktop():
             module.run(args.program, args.artifacts)
     except (harness.Failure, DesktopError) as failure:
