@@ -7,6 +7,7 @@ function(embed_text out_var symbol file)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp)
   add_custom_command(
     OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/embedded
     COMMAND ${CMAKE_COMMAND} -DIN=${abs} -DOUT=${out} -DSYMBOL=${symbol} -P ${_EMBED_SCRIPT}
     DEPENDS ${abs} ${_EMBED_SCRIPT}
     COMMENT "Embedding ${file}")

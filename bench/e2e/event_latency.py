@@ -2,7 +2,7 @@
 """From a change on disk to the "fs-change" event in the page, over 1,000 changes.
 Goal: p50 <= 5 ms.
 
-    bench/e2e/event_latency.py --program build/src/veska_workspace   (needs a DISPLAY)
+    bench/e2e/event_latency.py --program build/src/veska_workspace   (on a private display)
 """
 import argparse
 import json
@@ -24,7 +24,8 @@ def main():
     folder = pathlib.Path(tempfile.mkdtemp(prefix="veska-latency-"))
     config = json.dumps({"folder": str(folder), "count": COUNT}).encode()
     routes = {"/config.json": lambda: (config, "application/json")}
-    with harness.PageServer("latency", routes=routes) as page, harness.Program(args.program, "/tmp/veska-bench") as app:
+    with harness.PrivateDesktop(), \
+            harness.PageServer("latency", routes=routes) as page, harness.Program(args.program, "/tmp/veska-bench") as app:
         result = page.wait_step("done", timeout=300)
         app.close()
     latencies = sorted(result["latencies"])

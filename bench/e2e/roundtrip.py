@@ -2,7 +2,7 @@
 """A trivial command through the page's invoke() against a raw fetch to a scheme that the
 shell answers at once (the engine's floor). Goal: median ratio <= 1.3.
 
-    bench/e2e/roundtrip.py --program build/src/veska_workspace   (needs a DISPLAY)
+    bench/e2e/roundtrip.py --program build/src/veska_workspace   (on a private display)
 """
 import argparse
 import pathlib
@@ -18,7 +18,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
-    with harness.PageServer("roundtrip") as page, harness.Program(args.program, "/tmp/veska-bench") as app:
+    with harness.PrivateDesktop(), \
+            harness.PageServer("roundtrip") as page, harness.Program(args.program, "/tmp/veska-bench") as app:
         result = page.wait_step("done", timeout=300)
         app.close()
     floor, command = result["floor"], result["command"]

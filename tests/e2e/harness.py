@@ -1,20 +1,29 @@
 """Runs the real program in a real window against a test page on localhost:3000.
 
 The page reports what it sees by POSTing JSON to /report; a scenario waits for reports and
-asserts them. The display is the one in DISPLAY (scripts/test starts Xvfb with openbox).
+asserts them. A page imports /e2e.mjs for `report` and for `until`, which waits with a deadline
+for what the page observes (a layout, a window state) to settle before reporting it.
+
+run_e2e.py runs every scenario on a PrivateDesktop of its own, never on the caller's display.
 """
+import errno
 import http.server
 import json
 import os
 import pathlib
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
 import time
 
+import port_owner
+from desktop import PrivateDesktop, spawn, stop  # noqa: F401 (PrivateDesktop: for the runners)
+
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
+PAGE_HELPERS = pathlib.Path(__file__).resolve().parent / "pages" / "e2e.mjs"
 
 
 class Failure(Exception):
@@ -29,6 +38,57 @@ def check(condition, message):
 def check_equal(actual, expected, what):
     if actual != expected:
         raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def wait_until(condition, timeout=30, what="a condition"):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def _claim_ipv6_loopback(port):
+    """Holds [::1]:port for the run, so that "localhost" cannot reach another server there.
+    None where the machine has no IPv6 loopback."""
+    try:
+        claim = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+    except OSError:
+        return None
+    try:
+        claim.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+        claim.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        claim.bind(("::1", port))
+        return claim
+    except OSError as error:
+        claim.close()
+        if error.errno == errno.EADDRINUSE:
+            raise
+        return None
+
+
+def _port_taken(port):
+    return Failure(f"port {port} is taken, {port_owner.describe(port)}: the real-window tests serve their pages "
+                   f"there; stop that server and run them again")
+
+
+def require_free_port(host="127.0.0.1", port=3000):
+    """Fails at once when the pages' port is taken, before anything slow starts."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            probe.bind((host, port))
+            claim = _claim_ipv6_loopback(port)
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                raise
+            raise _port_taken(port) from None
+    if claim:
+        claim.close()
 
 
 class PageServer:
@@ -56,6 +116,8 @@ class PageServer:
                 path = self.path.split("?", 1)[0]
                 if path == "/page-api.mjs":
                     return self.send_body((ROOT / "shell" / "js" / "page-api.mjs").read_bytes(), "text/javascript")
+                if path == "/e2e.mjs":
+                    return self.send_body(PAGE_HELPERS.read_bytes(), "text/javascript")
                 if path in server.routes:
                     body, content_type = server.routes[path]()
                     return self.send_body(body, content_type)
@@ -82,16 +144,17 @@ class PageServer:
         class Server(http.server.ThreadingHTTPServer):
             allow_reuse_address = True
 
-        # Another real-window run may hold the port for a while: wait for it.
-        deadline = time.monotonic() + 300
-        while True:
-            try:
-                self.httpd = Server((host, port), Handler)
-                break
-            except OSError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.5)
+        # The program's address is fixed, so a taken port cannot be worked around: say who has it.
+        self.ipv6_claim = None
+        try:
+            self.ipv6_claim = _claim_ipv6_loopback(port)
+            self.httpd = Server((host, port), Handler)
+        except OSError as error:
+            if self.ipv6_claim:
+                self.ipv6_claim.close()
+            if error.errno != errno.EADDRINUSE:
+                raise
+            raise _port_taken(port) from None
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 
     def __enter__(self):
@@ -101,8 +164,10 @@ class PageServer:
     def __exit__(self, *exc):
         self.httpd.shutdown()
         self.httpd.server_close()
+        if self.ipv6_claim:
+            self.ipv6_claim.close()
 
-    def wait_for(self, predicate, timeout=20, what="a report"):
+    def wait_for(self, predicate, timeout=60, what="a report"):
         """Waits for the first report that satisfies `predicate` and returns it."""
         deadline = time.monotonic() + timeout
         with self.condition:
@@ -115,8 +180,20 @@ class PageServer:
                     raise Failure(f"timed out waiting for {what}; reports so far: {self.reports!r}")
                 self.condition.wait(left)
 
-    def wait_step(self, step, timeout=20):
+    def wait_step(self, step, timeout=60):
         return self.wait_for(lambda r: isinstance(r, dict) and r.get("step") == step, timeout, f"step {step!r}")
+
+
+def wait_for_window(name, timeout=60):
+    """The id of the first visible window whose name matches the regular expression `name`."""
+    def find():
+        try:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                                   text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return []
+        return found.stdout.split()
+    return wait_until(find, timeout, f"a visible window named {name!r}")[0]
 
 
 class Program:
@@ -137,14 +214,12 @@ class Program:
 
     def __enter__(self):
         self.stderr_file = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([self.binary], env=self.env, cwd=self.home,
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.process = spawn([self.binary], env=self.env, cwd=self.home, stdout=subprocess.DEVNULL,
+                             stderr=self.stderr_file)
         return self
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        stop(self.process)
         self.stderr_file.close()
         shutil.rmtree(self.home, ignore_errors=True)
 
@@ -152,19 +227,15 @@ class Program:
         self.stderr_file.flush()
         return self.stderr_path.read_text(errors="replace")
 
-    def window_id(self, timeout=20):
-        out = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^VESKA$"],
-                             capture_output=True, text=True, timeout=timeout)
-        ids = out.stdout.split()
-        check(ids, "no visible window named VESKA")
-        return ids[0]
+    def window_id(self, timeout=60):
+        return wait_for_window("^VESKA$", timeout)
 
     def screenshot(self, name):
         path = self.artifacts / f"{name}.png"
         subprocess.run(["import", "-window", "root", str(path)], check=False, timeout=30)
         return path
 
-    def close(self, timeout=20):
+    def close(self, timeout=60):
         """Closes the window as a user would and returns the exit code."""
         subprocess.run(["wmctrl", "-c", "VESKA"], check=False, timeout=10)
         try:

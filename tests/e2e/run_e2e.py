@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Runs one end-to-end scenario: run_e2e.py SCENARIO --program PATH --artifacts DIR"""
+"""Runs one end-to-end scenario on a private desktop: run_e2e.py SCENARIO --program PATH --artifacts DIR"""
 import argparse
 import importlib
+import signal
 import sys
 import traceback
 
 import harness
+from desktop import DesktopError
+
+
+def _end(signum, _frame):
+    # Unwinds through the context managers, which stop every child.
+    raise SystemExit(128 + signum)
 
 
 def main():
@@ -14,10 +21,14 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--artifacts", required=True)
     args = parser.parse_args()
+    for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(signum, _end)
     module = importlib.import_module(f"scenarios.{args.scenario}")
     try:
-        module.run(args.program, args.artifacts)
-    except harness.Failure as failure:
+        harness.require_free_port()
+        with harness.PrivateDesktop():
+            module.run(args.program, args.artifacts)
+    except (harness.Failure, DesktopError) as failure:
         print(f"FAILED: {failure}")
         print("e2e: 0 passed, 1 failed")
         return 1

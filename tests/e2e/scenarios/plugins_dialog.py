@@ -5,7 +5,7 @@ import json
 import subprocess
 import tempfile
 
-from harness import HERE, PageServer, Program, check, check_equal
+from harness import HERE, PageServer, Program, check, check_equal, wait_for_window
 
 
 def load_bus_module():
@@ -17,9 +17,7 @@ def load_bus_module():
 
 def press(title, key, app=None, screenshot=None):
     """Waits for the window titled `title`, focuses it and presses `key`."""
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{title}$"],
-                           capture_output=True, text=True, timeout=20)
-    window = found.stdout.split()[0]
+    window = wait_for_window(f"^{title}$")
     subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, timeout=10)
     if screenshot:
         app.screenshot(screenshot)

@@ -2,9 +2,8 @@
 item reaches the page as a "menu-event" when clicked, when its accelerator is pressed and when
 it is clicked in a pop-up menu."""
 import subprocess
-import time
 
-from harness import PageServer, Program, check, check_equal
+from harness import PageServer, Program, check, check_equal, wait_until
 
 PAGE_COLOUR = "srgb(32,80,160)"
 
@@ -16,6 +15,16 @@ def pixel(image, x, y):
 
 def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=10)
+
+
+def menus_shown(app, window):
+    """The program's visible windows besides `window`: its open menus (None: no answer yet)."""
+    try:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid)],
+                               capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return None
+    return set(found.stdout.split()) - {window}
 
 
 def run(program, artifacts):
@@ -32,21 +41,23 @@ def run(program, artifacts):
 
         window = app.window_id()
         shot = app.artifacts / "services-menu.png"
-        # The page repaints a moment after the bar made its view smaller.
-        for _ in range(20):
+
+        def page_drawn_below_bar():
             subprocess.run(["import", "-window", window, str(shot)], check=True, timeout=30)
-            if pixel(shot, 5, bar + 20) == PAGE_COLOUR:
-                break
-            time.sleep(0.25)
-        check_equal(pixel(shot, 5, bar + 20), PAGE_COLOUR, "the page below the menu bar")
+            return pixel(shot, 5, bar + 20) == PAGE_COLOUR
+
+        # The page repaints a moment after the bar made its view smaller.
+        wait_until(page_drawn_below_bar, what="the page drawn below the menu bar")
         check(pixel(shot, 5, bar // 2) != PAGE_COLOUR, "the menu bar is not drawn above the page")
 
         xdotool("windowactivate", "--sync", window)
         xdotool("mousemove", "--window", window, "20", str(bar // 2), "click", "1")
-        xdotool("sleep", "0.5", "mousemove", "--window", window, "45", str(bar + 14), "click", "1")
+        wait_until(lambda: menus_shown(app, window), what="the menu to drop down")
+        xdotool("mousemove", "--window", window, "45", str(bar + 14), "click", "1")
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the clicked item")
         check_equal(event["text"], "Said Hello", "the item's text after menu|set_text")
+        wait_until(lambda: menus_shown(app, window) == set(), what="the menu to close")
 
         with page.condition:
             page.reports.clear()
@@ -57,6 +68,7 @@ def run(program, artifacts):
         page.wait_step("popped-up")
         with page.condition:
             page.reports.clear()
+        wait_until(lambda: menus_shown(app, window), what="the pop-up menu")
         xdotool("mousemove", "--window", window, str(300 // scale + 30), str(300 // scale + 12), "click", "1")
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the item in the pop-up menu")

@@ -92,20 +92,22 @@ class PrivateBus:
         self.record.touch()
 
     def __enter__(self):
-        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        from desktop import spawn  # the harness's: children that end with the test run
+
+        self.daemon = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.daemon.stdout.readline().strip()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.server = subprocess.Popen([SYSTEM_PYTHON, __file__, str(self.record)], env=env,
-                                       stdout=subprocess.PIPE, text=True)
+        self.server = spawn([SYSTEM_PYTHON, __file__, str(self.record)], env=env, stdout=subprocess.PIPE, text=True)
         if self.server.stdout.readline().strip() != "ready":
             raise RuntimeError("the test notification server did not start")
         return self
 
     def __exit__(self, *exc):
+        from desktop import stop
+
         for process in (self.server, self.daemon):
-            process.terminate()
-            process.wait(timeout=10)
+            stop(process)
 
     def calls(self, name, count=1, timeout=10):
         """Waits until `count` calls of `name` are recorded and returns them."""
