@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "unique_fd.hpp"
+
 namespace deskview::plugins::file_ops {
 namespace {
 
@@ -20,20 +22,6 @@ Error failure(int code) {
 Error failure(const std::error_code& code) {
   return error(io_error(code.value()));
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 double millis(const struct timespec& t) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec / 1000000);
@@ -123,7 +111,7 @@ Result<Json> read_dir(const std::string& path) {
 Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
   auto opened = open_file(path, OpenOptions{.read = true});
   if (!opened) return std::move(opened).take_error();
-  const Fd fd(opened.value());
+  const UniqueFd fd(opened.value());
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return failure(errno);
   if (S_ISDIR(info.st_mode)) return failure(EISDIR);
@@ -146,7 +134,7 @@ Result<void> write_file(const std::string& path, std::span<const std::uint8_t> d
                         const OpenOptions& options) {
   auto opened = open_file(path, options);
   if (!opened) return std::move(opened).take_error();
-  const Fd fd(opened.value());
+  const UniqueFd fd(opened.value());
   if (auto written = write_all(fd.get(), data); !written) return std::move(written).take_error();
   return {};
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "services/image/image.hpp"
+#include "unique_fd.hpp"
 
 namespace deskview::services {
 namespace {
@@ -19,20 +20,6 @@ constexpr std::size_t head_bytes = 64 * 1024;
 std::string os_error_text(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
-
-class File {
- public:
-  explicit File(int fd) : fd_(fd) {}
-  ~File() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads until `bytes` holds `limit` bytes or the file ends; errno when a read fails.
 int read_up_to(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
@@ -58,7 +45,7 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
     return error("failed to read image file " + path + ": " + os_error_text(code));
   };
   // Opening a pipe without O_NONBLOCK waits for a writer, on the UI thread.
-  File file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return failed(errno);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return failed(errno);
