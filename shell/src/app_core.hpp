@@ -38,9 +38,13 @@ class AppCore {
                              std::string payload_json) = 0;
 
   // Ids a page holds for images, menus and other shell objects.
-  ResourceTable resources;
+  ResourceTable& resources() { return resources_; }
   // Page listeners of every web view; UI thread only.
-  EventHub events;
+  EventHub& listeners() { return listeners_; }
+
+ private:
+  ResourceTable resources_;
+  EventHub listeners_;
 };
 
 }  // namespace deskview::detail

@@ -7,8 +7,7 @@
 
 #include "bridge.hpp"
 #include "build_app_context.hpp"
-#include "fake_app.hpp"
-#include "invoke_key.hpp"
+#include "wired_app.hpp"
 
 namespace {
 
@@ -40,21 +39,24 @@ class PingPlugin : public deskview::Plugin {
 class Bridge : public testing::Test {
  protected:
   void SetUp() override {
-    std::tie(app_, core_) = test::make_fake_app();
-    core_->context_value = veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>());
-    auto key = deskview::InvokeKey::generate();
-    key_ = key.text();
-    bridge_.emplace(std::move(key), *app_, [this](deskview::Invoke& call) {
-      handled_.push_back(call.command());
-      if (call.command() != "read_dir") return false;
-      call.responder().resolve_json("[]");
-      return true;
-    });
+    std::vector<std::unique_ptr<deskview::Plugin>> groups;
     for (const char* name : {"app", "dialog", "fs", "notification", "haptics", "opener"}) {
       auto plugin = std::make_unique<PingPlugin>(name);
       plugins_[name] = plugin.get();
-      bridge_->add(std::move(plugin));
+      groups.push_back(std::move(plugin));
     }
+    auto wired = test::wire_fake_app(
+        veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>()),
+        [this](deskview::Invoke& call) {
+          handled_.push_back(call.command());
+          if (call.command() != "read_dir") return false;
+          call.responder().resolve_json("[]");
+          return true;
+        },
+        std::move(groups));
+    ASSERT_TRUE(wired) << wired.error();
+    bridge_ = std::move(wired.value().bridge);
+    key_ = bridge_->key().text();
   }
 
   // Sends one call and returns every answer it received.
@@ -73,9 +75,7 @@ class Bridge : public testing::Test {
   }
 
   std::string key_;
-  std::optional<deskview::App> app_;
-  std::shared_ptr<test::FakeAppCore> core_;
-  std::optional<deskview::Bridge> bridge_;
+  std::unique_ptr<deskview::Bridge> bridge_;
   std::vector<std::string> handled_;
   std::map<std::string, PingPlugin*> plugins_;
 };
@@ -286,9 +286,11 @@ TEST_F(Bridge, TheChannelPullRefusesArgumentsNestedDeeperThan128Levels) {
 }
 
 TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
-  deskview::Bridge bridge(deskview::InvokeKey::generate(), *app_, [](deskview::Invoke&) {
-    return true;  // claims the call but never answers
-  });
+  auto wired = test::wire_fake_app(
+      veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>()),
+      [](deskview::Invoke&) { return true; });  // claims the call but never answers
+  ASSERT_TRUE(wired) << wired.error();
+  deskview::Bridge& bridge = *wired.value().bridge;
   std::vector<Answer> answers;
   ASSERT_TRUE(bridge.handle({"read_dir", bridge.key().text(), "http://localhost:3000", "main",
                              "main", deskview::Payload::json_text("{}")},

@@ -11,7 +11,7 @@
 #include "bridge.hpp"
 #include "build_app_context.hpp"
 #include "deskview/fatal.hpp"
-#include "fake_app.hpp"
+#include "wired_app.hpp"
 
 namespace {
 
@@ -43,14 +43,14 @@ class ThrowingPlugin : public deskview::Plugin {
 
 class CallFailures : public testing::Test {
  protected:
-  void SetUp() override {
-    std::tie(app_, core_) = test::make_fake_app();
-    core_->context_value = veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>());
-  }
-
   void make_bridge(deskview::CommandHandler handler) {
-    bridge_.emplace(deskview::InvokeKey::generate(), *app_, std::move(handler));
-    bridge_->add(std::make_unique<ThrowingPlugin>(thrower_));
+    std::vector<std::unique_ptr<deskview::Plugin>> groups;
+    groups.push_back(std::make_unique<ThrowingPlugin>(thrower_));
+    auto wired =
+        test::wire_fake_app(veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>()),
+                            std::move(handler), std::move(groups));
+    ASSERT_TRUE(wired) << wired.error();
+    bridge_ = std::move(wired.value().bridge);
   }
 
   // Sends one call from the own page. `failing_answers`: how many answers the transport fails
@@ -67,10 +67,8 @@ class CallFailures : public testing::Test {
     return answers;
   }
 
-  std::optional<deskview::App> app_;
-  std::shared_ptr<test::FakeAppCore> core_;
   Thrower thrower_ = [] {};
-  std::optional<deskview::Bridge> bridge_;
+  std::unique_ptr<deskview::Bridge> bridge_;
 };
 
 TEST_F(CallFailures, AFailingCallIsRejectedAndTheNextOneRuns) {

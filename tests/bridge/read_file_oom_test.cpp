@@ -15,7 +15,7 @@
 #include "bridge.hpp"
 #include "build_app_context.hpp"
 #include "commands/dispatch_command.hpp"
-#include "fake_app.hpp"
+#include "wired_app.hpp"
 
 namespace {
 
@@ -55,9 +55,11 @@ TEST(ReadFileAnswer, OutgrowingMemoryRejectsTheCall) {
     const std::string block(1 << 20, static_cast<char>(200));
     for (std::size_t written = 0; written < file_size; written += block.size()) out << block;
   }
-  auto [app, core] = test::make_fake_app();
-  core->context_value = veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>());
-  deskview::Bridge bridge(deskview::InvokeKey::generate(), app, veska::dispatch_command);
+  auto wired =
+      test::wire_fake_app(veska::build_app_context(std::make_unique<deskview::EmbeddedFiles>()),
+                          veska::dispatch_command);
+  ASSERT_TRUE(wired) << wired.error();
+  deskview::Bridge& bridge = *wired.value().bridge;
   const std::string args = R"({"path":")" + path + R"("})";
   // In a child, so that the limit ends with it.
   const auto child = [&] {

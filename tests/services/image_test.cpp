@@ -133,7 +133,7 @@ TEST(ImageService, RoundTripAndRelease) {
   ASSERT_TRUE(resources->handle("close", close, {}));
   EXPECT_EQ(images.call("size", R"({"rid":)" + rid + "}").error(),
             "no image with the resource id " + rid);
-  EXPECT_FALSE(images.core().resources.close(static_cast<std::uint32_t>(made.value.get<int>())));
+  EXPECT_FALSE(images.core().resources().close(static_cast<std::uint32_t>(made.value.get<int>())));
 }
 
 TEST(ImageService, BadArguments) {

@@ -7,7 +7,7 @@
 
 #include "deskview/fatal.hpp"
 #include "deskview/json.hpp"
-#include "plugins/common/gtk_window.hpp"
+#include "plugins/common/gtk_window_gtk.hpp"
 #include "plugins/dialog/dialog_windows.hpp"
 
 namespace deskview::plugins::dialog_windows {

@@ -25,7 +25,7 @@ struct Call {
   const Invoke& invoke;
   const CallArgs& args;
   const PathScope& scope;
-  ResourceTable& resources() const { return invoke.app().core().resources; }
+  ResourceTable& resources() const { return invoke.app().core().resources(); }
 };
 
 // A command's answer as JSON text.

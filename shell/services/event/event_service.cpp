@@ -33,7 +33,7 @@ class EventService : public Plugin {
         name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
     if (!valid_event_name(event))
       return answer.reject_message("invalid event name: use letters, digits, -, /, : and _"), true;
-    EventHub& hub = call.app().core().events;
+    EventHub& hub = call.app().core().listeners();
 
     if (command == "listen") {
       const auto callback = args.find("callback");

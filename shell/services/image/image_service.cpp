@@ -19,7 +19,7 @@ class ImageService : public Plugin {
 
   bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
     const Responder& answer = call.responder();
-    ResourceTable& table = call.app().core().resources;
+    ResourceTable& table = call.app().core().resources();
     auto add = [&](Result<std::shared_ptr<Image>> image) {
       if (!image) return answer.reject_message(image.error());
       answer.resolve(table.add(std::move(image).value()));

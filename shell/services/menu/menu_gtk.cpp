@@ -3,8 +3,8 @@
 #include <map>
 
 #include "deskview/fatal.hpp"
+#include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
-#include "services/desktop_gtk.hpp"
 #include "services/menu/accelerator.hpp"
 #include "services/menu/menu_system.hpp"
 
@@ -52,12 +52,10 @@ class GtkMenuSystem : public MenuSystem {
  public:
   explicit GtkMenuSystem(gtk::GtkAppCore& core) : core_(core) {}
 
-  bool has_window(std::string_view label) const override {
-    return desktop::window(core_, label) != nullptr;
-  }
+  bool has_window(std::string_view label) const override { return core_.window(label) != nullptr; }
 
   Result<void> set_window_menu(std::string_view label, std::shared_ptr<MenuNode> menu) override {
-    gtk::GtkWebview* webview = desktop::webview(core_, label);
+    gtk::GtkWebview* webview = core_.live_webview(label);
     GtkWidget* holder = webview ? gtk_widget_get_parent(GTK_WIDGET(webview->view())) : nullptr;
     if (!holder || !GTK_IS_BOX(holder)) return error("the window has no place for a menu bar");
     WindowMenu& shown = bars_[std::string(label)];
@@ -68,7 +66,7 @@ class GtkMenuSystem : public MenuSystem {
 
   Result<void> popup(std::string_view label, std::shared_ptr<MenuNode> menu,
                      std::optional<PhysicalPoint> at) override {
-    GtkWidget* window = GTK_WIDGET(desktop::window(core_, label));
+    GtkWidget* window = GTK_WIDGET(core_.window(label));
     GdkWindow* surface = gtk_widget_get_window(window);
     if (!surface || !gtk_widget_get_mapped(window)) return error("the window is not on screen");
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
@@ -103,7 +101,7 @@ class GtkMenuSystem : public MenuSystem {
 
   void refresh() override {
     for (auto it = bars_.begin(); it != bars_.end();) {
-      if (!desktop::window(core_, it->first)) {
+      if (!core_.window(it->first)) {
         it = bars_.erase(it);  // the window and its bar are gone
         continue;
       }
@@ -138,8 +136,8 @@ class GtkMenuSystem : public MenuSystem {
 
  private:
   void render(const std::string& label, WindowMenu& shown) {
-    GtkWindow* window = desktop::window(core_, label);
-    GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(desktop::webview(core_, label)->view()));
+    GtkWindow* window = core_.window(label);
+    GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(core_.live_webview(label)->view()));
     if (shown.bar) gtk_widget_destroy(shown.bar);
     if (shown.keys) gtk_window_remove_accel_group(window, shown.keys.get());
     shown.keys.reset(gtk_accel_group_new());
@@ -219,8 +217,8 @@ class GtkMenuSystem : public MenuSystem {
   }
 
   void perform(PredefinedItem action, const std::string& label) {
-    GtkWindow* window = desktop::window(core_, label);
-    gtk::GtkWebview* webview = desktop::webview(core_, label);
+    GtkWindow* window = core_.window(label);
+    gtk::GtkWebview* webview = core_.live_webview(label);
     if (!window || !webview) return;
     auto edit = [&](const char* command) {
       webkit_web_view_execute_editing_command(webview->view(), command);
@@ -267,8 +265,8 @@ class GtkMenuSystem : public MenuSystem {
         gtk_window_close(window);
         break;
       case PredefinedItem::quit:
-        for (const std::string& open : desktop::window_labels(core_))
-          if (GtkWindow* w = desktop::window(core_, open)) gtk_window_close(w);
+        for (const std::string& open : core_.window_labels())
+          if (GtkWindow* w = core_.window(open)) gtk_window_close(w);
         break;
     }
   }
@@ -281,7 +279,7 @@ class GtkMenuSystem : public MenuSystem {
 
 std::unique_ptr<Plugin> menu_service() {
   return make_menu_service([](const App& app) -> std::unique_ptr<MenuSystem> {
-    gtk::GtkAppCore* core = desktop::gtk_core(app);
+    gtk::GtkAppCore* core = gtk::app_core(app);
     if (!core) return nullptr;
     return std::make_unique<GtkMenuSystem>(*core);
   });

@@ -66,7 +66,7 @@ class MenuService : public Plugin {
     auto parsed = CallArgs::of(call, command);
     if (!parsed) return failed(std::move(parsed));
     const CallArgs& args = parsed.value();
-    ResourceTable& table = call.app().core().resources;
+    ResourceTable& table = call.app().core().resources();
 
     if (command == "new") return make(args, table);
     if (command == "create_default") return describe_node(*make_default_menu(table));

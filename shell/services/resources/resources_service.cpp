@@ -18,7 +18,7 @@ class ResourcesService : public Plugin {
     if (!args) return answer.reject_message(args.error()), true;
     auto rid = args.value().id("rid");
     if (!rid) return answer.reject_message(rid.error()), true;
-    if (!call.app().core().resources.close(rid.value()))
+    if (!call.app().core().resources().close(rid.value()))
       return answer.reject_message("no resource with the id " + std::to_string(rid.value())), true;
     answer.resolve_null();
     return true;

@@ -1,7 +1,7 @@
 // The webview service's desktop side: the WebKitWebView widgets and their inspector.
 
+#include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
-#include "services/desktop_gtk.hpp"
 #include "services/webview/webview_system.hpp"
 
 namespace deskview::services {
@@ -19,7 +19,7 @@ class GtkWebviewSystem : public WebviewSystem {
   }
 
   bool has_webview(std::string_view label) const override {
-    return desktop::webview(core_, label) != nullptr;
+    return core_.live_webview(label) != nullptr;
   }
 
   double scale_factor(std::string_view label) const override {
@@ -42,7 +42,7 @@ class GtkWebviewSystem : public WebviewSystem {
 
   void toggle_devtools(std::string_view label) override {
     WebKitWebInspector* inspector =
-        webkit_web_view_get_inspector(desktop::webview(core_, label)->view());
+        webkit_web_view_get_inspector(core_.live_webview(label)->view());
     // The inspector has a web view of its own only while it is open.
     if (webkit_web_inspector_get_web_view(inspector))
       webkit_web_inspector_close(inspector);
@@ -52,7 +52,7 @@ class GtkWebviewSystem : public WebviewSystem {
 
  private:
   GtkWidget* widget(std::string_view label) const {
-    return GTK_WIDGET(desktop::webview(core_, label)->view());
+    return GTK_WIDGET(core_.live_webview(label)->view());
   }
 
   gtk::GtkAppCore& core_;
@@ -62,7 +62,7 @@ class GtkWebviewSystem : public WebviewSystem {
 
 std::unique_ptr<Plugin> webview_service() {
   return make_webview_service([](const App& app) -> std::unique_ptr<WebviewSystem> {
-    gtk::GtkAppCore* core = desktop::gtk_core(app);
+    gtk::GtkAppCore* core = gtk::app_core(app);
     if (!core) return nullptr;
     return std::make_unique<GtkWebviewSystem>(*core);
   });

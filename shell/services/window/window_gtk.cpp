@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
-#include "services/desktop_gtk.hpp"
 #include "services/window/window_system.hpp"
 
 namespace deskview::services {
@@ -37,7 +37,7 @@ class GtkWindowSystem : public WindowSystem {
  public:
   explicit GtkWindowSystem(gtk::GtkAppCore& core) : core_(core) {}
 
-  std::vector<std::string> labels() const override { return desktop::window_labels(core_); }
+  std::vector<std::string> labels() const override { return core_.window_labels(); }
   bool has_window(std::string_view label) const override { return window(label) != nullptr; }
 
   std::string title(std::string_view label) const override {
@@ -152,7 +152,7 @@ class GtkWindowSystem : public WindowSystem {
   }
 
  private:
-  GtkWindow* window(std::string_view label) const { return desktop::window(core_, label); }
+  GtkWindow* window(std::string_view label) const { return core_.window(label); }
 
   gtk::GtkAppCore& core_;
 };
@@ -161,7 +161,7 @@ class GtkWindowSystem : public WindowSystem {
 
 std::unique_ptr<Plugin> window_service() {
   return make_window_service([](const App& app) -> std::unique_ptr<WindowSystem> {
-    gtk::GtkAppCore* core = desktop::gtk_core(app);
+    gtk::GtkAppCore* core = gtk::app_core(app);
     if (!core) return nullptr;
     return std::make_unique<GtkWindowSystem>(*core);
   });

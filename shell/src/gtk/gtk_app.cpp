@@ -1,5 +1,6 @@
 #include "gtk_app.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -63,17 +64,50 @@ void apply_profile(GtkWindow* window, const WindowProfile& profile) {
   if (profile.fullscreen) gtk_window_fullscreen(window);
 }
 
+// A process runs one GTK event loop, so at most one application.
+GtkAppCore* running = nullptr;
+
 }  // namespace
 
-GtkAppCore::GtkAppCore(AppContext context)
-    : context_(std::move(context)), ui_thread_(std::this_thread::get_id()) {}
+GtkAppCore* app_core(const App& app) {
+  const detail::AppCore* core = &app.core();
+  return running && core == running ? running : nullptr;
+}
 
-GtkAppCore::~GtkAppCore() = default;
+GtkAppCore::GtkAppCore(AppContext context)
+    : context_(std::move(context)), ui_thread_(std::this_thread::get_id()) {
+  running = this;
+}
+
+GtkAppCore::~GtkAppCore() {
+  if (running == this) running = nullptr;
+}
 
 std::shared_ptr<detail::WebviewCore> GtkAppCore::webview(std::string_view label) {
   for (const auto& webview : webviews_)
     if (webview->label() == label && webview->alive()) return webview;
   return nullptr;
+}
+
+GtkWebview* GtkAppCore::live_webview(std::string_view label) const {
+  for (const auto& webview : webviews_)
+    if (webview->alive() && webview->label() == label) return webview.get();
+  return nullptr;
+}
+
+GtkWindow* GtkAppCore::window(std::string_view label) const {
+  for (const auto& webview : webviews_)
+    if (webview->alive() && webview->window_label() == label) return webview->window();
+  return nullptr;
+}
+
+std::vector<std::string> GtkAppCore::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& webview : webviews_)
+    if (webview->alive() &&
+        std::find(labels.begin(), labels.end(), webview->window_label()) == labels.end())
+      labels.push_back(webview->window_label());
+  return labels;
 }
 
 GtkWebview* GtkAppCore::find(WebKitWebView* view) const {
@@ -97,7 +131,7 @@ void GtkAppCore::deliver_event(std::optional<std::string> target, std::string ev
                                std::string payload_json) {
   post([this, target = std::move(target), event = std::move(event),
         payload = std::move(payload_json)] {
-    for (auto& delivery : events.deliveries(target, event, payload))
+    for (auto& delivery : listeners().deliveries(target, event, payload))
       if (auto webview = this->webview(delivery.webview)) (void)webview->eval(delivery.script);
   });
 }
@@ -167,7 +201,7 @@ Result<void> GtkAppCore::create_window(const WindowProfile& profile) {
   gtk_box_pack_end(GTK_BOX(content_box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), content_box);
 
-  auto webview = std::make_shared<GtkWebview>(profile.label, window, view, events);
+  auto webview = std::make_shared<GtkWebview>(profile.label, window, view, listeners());
   webviews_.push_back(webview);
   ++open_windows_;
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
@@ -181,7 +215,7 @@ void GtkAppCore::on_window_destroyed(GtkWidget* window, gpointer data) {
     auto* self = static_cast<GtkAppCore*>(data);
     for (const auto& webview : self->webviews_)
       if (webview->window() == GTK_WINDOW(window)) {
-        self->events.forget_webview(webview->label());
+        self->listeners().forget_webview(webview->label());
         webview->forget_widgets();
       }
     // Closing the last window ends the application.

@@ -39,6 +39,12 @@ class GtkAppCore : public detail::AppCore {
   // Command calls reach the bridge in the order the engine delivered them.
   ArrivalOrder& call_order() { return call_order_; }
   GtkWebview* find(WebKitWebView* view) const;
+  // The live web view labelled `label`, or null.
+  GtkWebview* live_webview(std::string_view label) const;
+  // The live window labelled `label`, or null.
+  GtkWindow* window(std::string_view label) const;
+  // The labels of the live windows, in the order they were made.
+  std::vector<std::string> window_labels() const;
   // Every web view made so far, in order; a closed one is no longer alive().
   const std::vector<std::shared_ptr<GtkWebview>>& all_webviews() const { return webviews_; }
 
@@ -56,6 +62,10 @@ class GtkAppCore : public detail::AppCore {
   std::vector<std::shared_ptr<GtkWebview>> webviews_;
   std::size_t open_windows_ = 0;
 };
+
+// The GTK back end behind `app`, or null when another back end runs it (as tests do). The one
+// way from a command group to the widgets; UI thread only.
+GtkAppCore* app_core(const App& app);
 
 // Registers the command transport and the shell's own origin with `context`.
 void register_schemes(WebKitWebContext* context, GtkAppCore& app);
