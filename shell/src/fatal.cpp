@@ -5,27 +5,15 @@
 #include <exception>
 #include <string>
 
-#if defined(__linux__)
-#include <pthread.h>
-#endif
+#include "thread_name.hpp"
 
 namespace deskview {
-namespace {
-
-std::string current_thread_name() {
-#if defined(__linux__)
-  char name[32] = {};
-  if (pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0] != '\0') return name;
-#endif
-  return "<unnamed>";
-}
-
-}  // namespace
 
 void write_failure_report(std::string_view message, std::source_location where) {
-  const std::string report = "thread '" + current_thread_name() + "' failed at " +
-                             where.file_name() + ":" + std::to_string(where.line()) + ":" +
-                             std::to_string(where.column()) + ":\n" + std::string(message) + "\n";
+  const std::string report = "thread '" + current_thread_name().value_or("<unnamed>") +
+                             "' failed at " + where.file_name() + ":" +
+                             std::to_string(where.line()) + ":" + std::to_string(where.column()) +
+                             ":\n" + std::string(message) + "\n";
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
 }

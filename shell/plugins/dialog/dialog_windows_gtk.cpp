@@ -7,6 +7,8 @@
 
 #include "deskview/fatal.hpp"
 #include "deskview/json.hpp"
+#include "gtk/glib_ptr.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "plugins/common/gtk_window_gtk.hpp"
 #include "plugins/dialog/dialog_windows.hpp"
 
@@ -54,20 +56,19 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
 
 Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
   if (!multiple) {
-    gchar* name = gtk_file_chooser_get_filename(chooser);
-    Json path = name ? Json(name) : Json();
-    g_free(name);
-    return path;
+    const gtk::GCharPtr name(gtk_file_chooser_get_filename(chooser));
+    return name ? Json(name.get()) : Json();
   }
   Json paths = Json::array();
-  GSList* names = gtk_file_chooser_get_filenames(chooser);
-  for (GSList* item = names; item; item = item->next)
+  const gtk::GStringListPtr names(gtk_file_chooser_get_filenames(chooser));
+  for (GSList* item = names.get(); item; item = item->next)
     paths.push_back(static_cast<char*>(item->data));
-  g_slist_free_full(names, g_free);
   return paths;
 }
 
 void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
+  // The reference that choose_file left for this moment.
+  const gtk::GObjectPtr<GtkNativeDialog> done(native);
   run_guarded([&] {
     const Pending& pending = *static_cast<Pending*>(data);
     if (response == GTK_RESPONSE_ACCEPT)
@@ -75,7 +76,6 @@ void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
     else
       pending.answer.resolve_null();
   });
-  g_object_unref(native);
 }
 
 // Starts the chooser in `path`: inside it for a folder, on it for a file (and with its name for
@@ -86,15 +86,14 @@ void apply_default_path(GtkFileChooser* chooser, const FileChoice& choice,
     gtk_file_chooser_set_current_folder(chooser, path.c_str());
     return;
   }
-  gchar* folder = g_path_get_dirname(path.c_str());
-  gchar* name = g_path_get_basename(path.c_str());
-  if (g_file_test(folder, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, folder);
+  const gtk::GCharPtr folder(g_path_get_dirname(path.c_str()));
+  const gtk::GCharPtr name(g_path_get_basename(path.c_str()));
+  if (g_file_test(folder.get(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(chooser, folder.get());
   if (choice.save)
-    gtk_file_chooser_set_current_name(chooser, name);
+    gtk_file_chooser_set_current_name(chooser, name.get());
   else if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
     gtk_file_chooser_select_filename(chooser, path.c_str());
-  g_free(folder);
-  g_free(name);
 }
 
 // Without a display there is nothing to show a dialog on (a back end without windows).

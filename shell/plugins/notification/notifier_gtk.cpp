@@ -10,22 +10,21 @@
 #include <thread>
 
 #include "deskview/fatal.hpp"
+#include "gtk/glib_ptr.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "plugins/notification/notifier.hpp"
 
 namespace deskview::plugins {
 namespace {
 
 Result<void> show_one(const Note& note) {
-  NotifyNotification* notification =
+  const gtk::GObjectPtr<NotifyNotification> notification(
       notify_notification_new(note.title.c_str(), note.body.empty() ? nullptr : note.body.c_str(),
-                              note.icon ? note.icon->c_str() : nullptr);
-  GError* failure = nullptr;
-  const bool shown = notify_notification_show(notification, &failure);
-  g_object_unref(notification);
-  if (shown) return {};
-  std::string message = failure ? failure->message : "the notification server did not answer";
-  g_clear_error(&failure);
-  return error("cannot show the notification: " + message);
+                              note.icon ? note.icon->c_str() : nullptr));
+  gtk::GErrorPtr failure;
+  if (notify_notification_show(notification.get(), failure.out())) return {};
+  return error("cannot show the notification: " +
+               failure.message("the notification server did not answer"));
 }
 
 }  // namespace
@@ -48,7 +47,8 @@ struct Notifier::Worker {
 
   void run() {
     run_guarded([&] {
-      GMainContext* context = g_main_context_new();
+      const gtk::GMainContextPtr owned(g_main_context_new());
+      GMainContext* context = owned.get();
       g_main_context_push_thread_default(context);
       for (;;) {
         std::function<void()> job;
@@ -65,7 +65,6 @@ struct Notifier::Worker {
         }
       }
       g_main_context_pop_thread_default(context);
-      g_main_context_unref(context);
     });
   }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "deskview/fatal.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "plugins/opener/system_open.hpp"
 
@@ -18,12 +19,6 @@ struct Reveal {
   std::string path;
 };
 
-std::string take_message(GError* failure) {
-  std::string message = failure ? failure->message : "unknown failure";
-  if (failure) g_error_free(failure);
-  return message;
-}
-
 void launch(const std::string& uri, Responder answer) {
   GdkDisplay* display = gdk_display_get_default();
   gtk::GObjectPtr<GdkAppLaunchContext> context(display ? gdk_display_get_app_launch_context(display)
@@ -33,11 +28,11 @@ void launch(const std::string& uri, Responder answer) {
       [](GObject*, GAsyncResult* result, gpointer data) {
         run_guarded([&] {
           std::unique_ptr<Responder> answer(static_cast<Responder*>(data));
-          GError* failure = nullptr;
-          if (g_app_info_launch_default_for_uri_finish(result, &failure))
+          gtk::GErrorPtr failure;
+          if (g_app_info_launch_default_for_uri_finish(result, failure.out()))
             answer->resolve_null();
           else
-            answer->reject_message(take_message(failure));
+            answer->reject_message(failure.message("unknown failure"));
         });
       },
       new Responder(std::move(answer)));
@@ -45,24 +40,19 @@ void launch(const std::string& uri, Responder answer) {
 
 // No file manager took the request: open the folder that holds the item instead.
 void open_parent(std::unique_ptr<Reveal> reveal) {
-  gchar* parent = g_path_get_dirname(reveal->path.c_str());
-  gchar* uri = g_filename_to_uri(parent, nullptr, nullptr);
-  g_free(parent);
+  const gtk::GCharPtr parent(g_path_get_dirname(reveal->path.c_str()));
+  const gtk::GCharPtr uri(g_filename_to_uri(parent.get(), nullptr, nullptr));
   if (!uri) return reveal->answer.reject_message("cannot reveal " + reveal->path);
-  launch(uri, std::move(reveal->answer));
-  g_free(uri);
+  launch(uri.get(), std::move(reveal->answer));
 }
 
 void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
   run_guarded([&] {
     std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-    GError* failure = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &failure);
-    if (!reply) {
-      g_clear_error(&failure);
-      return open_parent(std::move(reveal));
-    }
-    g_variant_unref(reply);
+    // Why no file manager answered is of no use: the fallback follows either way.
+    const gtk::GVariantPtr reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+    if (!reply) return open_parent(std::move(reveal));
     reveal->answer.resolve_null();
   });
 }
@@ -70,17 +60,15 @@ void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   run_guarded([&] {
     std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-    GError* failure = nullptr;
-    gtk::GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &failure));
-    gchar* uri = bus ? g_filename_to_uri(reveal->path.c_str(), nullptr, nullptr) : nullptr;
-    g_clear_error(&failure);
+    gtk::GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, nullptr));
+    const gtk::GCharPtr uri(bus ? g_filename_to_uri(reveal->path.c_str(), nullptr, nullptr)
+                                : nullptr);
     if (!uri) return open_parent(std::move(reveal));
-    const gchar* uris[] = {uri, nullptr};
+    const gchar* uris[] = {uri.get(), nullptr};
     g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1",
                            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
                            "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_shown, reveal.release());
-    g_free(uri);
   });
 }
 

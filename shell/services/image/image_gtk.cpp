@@ -3,18 +3,13 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "deskview/fatal.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "services/builtin.hpp"
 #include "services/image/image_service.hpp"
 
 namespace deskview::services {
 namespace {
-
-std::string take_message(GError* failure) {
-  std::string text = failure ? failure->message : "unknown error";
-  if (failure) g_error_free(failure);
-  return text;
-}
 
 // The size the data declares, which the loader reports before it allocates the pixels.
 struct DeclaredSize {
@@ -36,20 +31,19 @@ void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer
 
 Result<std::shared_ptr<Image>> decode_with_pixbuf(std::span<const std::uint8_t> bytes,
                                                   ImageFormat format) {
-  GError* failure = nullptr;
+  gtk::GErrorPtr failure;
   gtk::GObjectPtr<GdkPixbufLoader> loader(
-      gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", &failure));
-  if (!loader) return error("no image decoder is available: " + take_message(failure));
+      gdk_pixbuf_loader_new_with_type(format == ImageFormat::png ? "png" : "jpeg", failure.out()));
+  if (!loader) return error("no image decoder is available: " + failure.message("unknown error"));
   DeclaredSize declared;
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &declared);
-  const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &failure);
+  const bool written =
+      gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), failure.out());
   // Closing is needed even after a failed write, and reports truncated data.
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &failure : nullptr);
-  if (declared.too_large) {
-    if (failure) g_error_free(failure);
-    return check_image_size(declared.width, declared.height).take_error();
-  }
-  if (!written || !closed) return error("the image could not be decoded: " + take_message(failure));
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? failure.out() : nullptr);
+  if (declared.too_large) return check_image_size(declared.width, declared.height).take_error();
+  if (!written || !closed)
+    return error("the image could not be decoded: " + failure.message("unknown error"));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!decoded) return error("the image could not be decoded: no picture in the data");
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "deskview/fatal.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
 #include "services/menu/accelerator.hpp"
@@ -36,11 +37,10 @@ std::optional<Accelerator> default_accelerator(PredefinedItem item) {
 
 // The icon at menu size, from a copy of the image's pixels.
 gtk::GObjectPtr<GdkPixbuf> icon_pixbuf(const Image& image) {
-  GBytes* bytes = g_bytes_new(image.rgba().data(), image.rgba().size());
-  gtk::GObjectPtr<GdkPixbuf> full(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                            int(image.width()), int(image.height()),
-                                                            int(image.width() * 4)));
-  g_bytes_unref(bytes);
+  const gtk::GBytesPtr bytes(g_bytes_new(image.rgba().data(), image.rgba().size()));
+  gtk::GObjectPtr<GdkPixbuf> full(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(image.width()),
+                                int(image.height()), int(image.width() * 4)));
   const double ratio = double(image.width()) / image.height();
   const int width = ratio >= 1 ? icon_size : std::max(1, int(icon_size * ratio));
   const int height = ratio >= 1 ? std::max(1, int(icon_size / ratio)) : icon_size;
@@ -89,13 +89,12 @@ class GtkMenuSystem : public MenuSystem {
     g_signal_connect(shell, "deactivate", G_CALLBACK(on_popup_closed), nullptr);
     gtk_widget_show_all(shell);
     // A command call is no input event, so the menu gets one to take its pointer grab from.
-    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    const gtk::GlibPtr<GdkEvent, gdk_event_free> trigger(gdk_event_new(GDK_BUTTON_PRESS));
     trigger->button.window = GDK_WINDOW(g_object_ref(surface));
     trigger->button.time = GDK_CURRENT_TIME;
-    if (pointer) gdk_event_set_device(trigger, pointer);
+    if (pointer) gdk_event_set_device(trigger.get(), pointer);
     gtk_menu_popup_at_rect(GTK_MENU(shell), surface, &point, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, trigger);
-    gdk_event_free(trigger);
+                           GDK_GRAVITY_NORTH_WEST, trigger.get());
     return {};
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gtk/glib_ptr.hpp"
 #include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
 #include "services/window/window_system.hpp"
@@ -138,9 +139,8 @@ class GtkWindowSystem : public WindowSystem {
     gchar* theme = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
                  &theme, nullptr);
-    const bool dark = prefer_dark || names_dark(theme);
-    g_free(theme);
-    return dark;
+    const gtk::GCharPtr owned(theme);
+    return prefer_dark || names_dark(theme);
   }
 
   void toggle_maximize(std::string_view label) override {

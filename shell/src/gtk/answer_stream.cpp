@@ -4,6 +4,9 @@
 #include <new>
 #include <span>
 
+#include "glib_ptr.hpp"
+#include "gobject_ptr.hpp"
+
 namespace deskview::gtk {
 namespace {
 
@@ -44,14 +47,13 @@ gssize read_fn(GInputStream* stream, void* buffer, gsize count, GCancellable*, G
 // Filling a piece is quick and touches only the body's own data: no thread is worth its cost.
 void read_async(GInputStream* stream, void* buffer, gsize count, int, GCancellable* cancellable,
                 GAsyncReadyCallback callback, gpointer data) {
-  GTask* task = g_task_new(stream, cancellable, callback, data);
-  GError* error = nullptr;
-  const gssize got = fill(stream, buffer, count, &error);
+  GObjectPtr<GTask> task(g_task_new(stream, cancellable, callback, data));
+  GErrorPtr error;
+  const gssize got = fill(stream, buffer, count, error.out());
   if (got < 0)
-    g_task_return_error(task, error);
+    g_task_return_error(task.get(), error.release());
   else
-    g_task_return_int(task, got);
-  g_object_unref(task);
+    g_task_return_int(task.get(), got);
 }
 
 gssize read_finish(GInputStream*, GAsyncResult* result, GError** error) {

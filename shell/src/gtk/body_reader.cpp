@@ -4,6 +4,7 @@
 #include <new>
 
 #include "deskview/fatal.hpp"
+#include "glib_ptr.hpp"
 #include "gobject_ptr.hpp"
 
 namespace deskview::gtk {
@@ -38,14 +39,11 @@ void read_next(std::unique_ptr<BodyRead> read) {
 void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   run_guarded([&] {
     std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-    GError* failure = nullptr;
-    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &failure);
-    if (got < 0) {
-      std::string message = "the arguments could not be read: ";
-      message += failure ? failure->message : "unknown error";
-      g_clear_error(&failure);
-      return read->done(error(std::move(message)));
-    }
+    GErrorPtr failure;
+    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, failure.out());
+    if (got < 0)
+      return read->done(
+          error("the arguments could not be read: " + failure.message("unknown error")));
     read->body.resize(read->body.size() - read->piece + static_cast<gsize>(got));
     if (got == 0) return read->done(std::move(read->body));
     if (static_cast<gsize>(got) == read->piece && read->piece < largest_piece) read->piece *= 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "deskview/fatal.hpp"
+#include "glib_ptr.hpp"
 #include "start_script.hpp"
 
 namespace deskview::embedded {
@@ -18,10 +19,9 @@ namespace {
 // the application identifier.
 std::string profile_folder(const AppContext& context, const WindowProfile& profile) {
   if (profile.data_directory) return *profile.data_directory;
-  char* path = g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr);
-  std::string folder(path);
-  g_free(path);
-  return folder;
+  const GCharPtr path(
+      g_build_filename(g_get_user_data_dir(), context.config.identifier.c_str(), nullptr));
+  return path.get();
 }
 
 void apply_icon(GtkWindow* window, const IconView& icon) {
@@ -179,11 +179,10 @@ Result<void> GtkAppCore::create_window(const WindowProfile& profile) {
       fill_start_script(embedded::start_js, bridge_->key().text(), profile.label, profile.label);
   for (const std::string* source : {&start, static_cast<const std::string*>(&page_scripts_)}) {
     if (source->empty()) continue;
-    WebKitUserScript* script =
+    const GlibPtr<WebKitUserScript, webkit_user_script_unref> script(
         webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.value(),

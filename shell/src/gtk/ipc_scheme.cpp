@@ -7,6 +7,7 @@
 #include "body_reader.hpp"
 #include "deskview/fatal.hpp"
 #include "deskview/json.hpp"
+#include "glib_ptr.hpp"
 #include "gtk_app.hpp"
 #include "protocol.hpp"
 
@@ -28,6 +29,7 @@ void respond(WebKitURISchemeRequest* request, guint status, GInputStream* stream
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, size));
   webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+  // The response takes these over.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin",
                               origin.empty() ? "*" : origin.c_str());
@@ -44,10 +46,9 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string body,
             const std::string& origin) {
   const gsize size = body.size();
   auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
+      owned->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, owned));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   respond(request, status, stream.get(), static_cast<gint64>(size), origin);
 }
 
@@ -66,10 +67,8 @@ std::string command_name(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string_view encoded = path ? path : "";
   if (!encoded.empty() && encoded.front() == '/') encoded.remove_prefix(1);
-  char* decoded = g_uri_unescape_string(std::string(encoded).c_str(), nullptr);
-  std::string name = decoded ? decoded : "";
-  g_free(decoded);
-  return name;
+  const GCharPtr decoded(g_uri_unescape_string(std::string(encoded).c_str(), nullptr));
+  return decoded ? decoded.get() : "";
 }
 
 // Hands a call whose arguments have arrived to the bridge; its answer may come from any thread.
@@ -124,7 +123,7 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
 
   const bool raw = header(headers, "Content-Type") == "application/octet-stream";
   auto pending = std::shared_ptr<WebKitURISchemeRequest>(
-      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), [](auto* r) { g_object_unref(r); });
+      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), GObjectUnref{});
   GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
   GtkAppCore* core = &app;
   // A small call must not overtake a large one that came before it.
