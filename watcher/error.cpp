@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/os_error.hpp"
+#include "base/utf8.hpp"
 #include "watcher/text.hpp"
 
 namespace watcher {
@@ -45,15 +47,17 @@ std::string escaped(std::string_view text) {
 
 }  // namespace
 
+// The standard library's wording, which on Windows drops the closing full stop that the
+// system's own message has.
 std::string os_error_text(int os_error) {
-  return std::system_category().message(os_error) + " (os error " + std::to_string(os_error) + ")";
+  return base::with_os_error(std::system_category().message(os_error), os_error);
 }
 
 std::string describe(const Error& error) {
   std::string out;
   switch (error.kind) {
     case ErrorKind::generic:
-      out = "Generic(" + escaped(lossy_utf8(error.message)) + ")";
+      out = "Generic(" + escaped(base::to_utf8_lossy(error.message)) + ")";
       break;
     case ErrorKind::io:
       out = "Io(" + escaped(os_error_text(error.os_error)) + ")";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "deskview/args.hpp"
+
 namespace deskview::services {
 namespace {
 
@@ -67,9 +69,7 @@ std::string describe_json(const Json& value) {
 }
 
 Error CallArgs::invalid(std::string_view key, std::string_view reason) const {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command_).append("`: ").append(reason);
-  return error(std::move(text));
+  return argument_error(key, command_, reason);
 }
 
 const Json* CallArgs::find(std::string_view key) const {

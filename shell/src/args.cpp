@@ -23,13 +23,13 @@ Args::Args(std::string_view command, const Payload& payload)
 
 Args::~Args() = default;
 
-namespace {
-
-Error failed(std::string_view key, std::string_view command, std::string_view reason) {
+Error argument_error(std::string_view key, std::string_view command, std::string_view reason) {
   std::string text = "invalid args `";
   text.append(key).append("` for command `").append(command).append("`: ").append(reason);
   return error(std::move(text));
 }
+
+namespace {
 
 std::string wrong_type(const Member& member, std::string_view expectation) {
   return "invalid type: " + json_scan::describe(member.value, member.kind) + ", expected " +
@@ -41,18 +41,19 @@ Result<const Member*> lookup(std::string_view command, const Payload& payload,
                              std::optional<Result<json_scan::Document>>& scanned,
                              std::string_view key, Kind kind, std::string_view expectation) {
   if (payload.is_bytes()) {
-    return failed(key, command,
-                  "command " + std::string(command) + " expected a value for key " +
-                      std::string(key) + " but the IPC call used a bytes payload");
+    return argument_error(key, command,
+                          "command " + std::string(command) + " expected a value for key " +
+                              std::string(key) + " but the IPC call used a bytes payload");
   }
   if (!scanned) scanned.emplace(json_scan::scan(payload.text()));
-  if (!scanned->ok()) return failed(key, command, scanned->error());
+  if (!scanned->ok()) return argument_error(key, command, scanned->error());
   const Member* member = scanned->value().find(key);
   if (!member) {
-    return failed(key, command,
-                  "command " + std::string(command) + " missing required key " + std::string(key));
+    return argument_error(
+        key, command,
+        "command " + std::string(command) + " missing required key " + std::string(key));
   }
-  if (member->kind != kind) return failed(key, command, wrong_type(*member, expectation));
+  if (member->kind != kind) return argument_error(key, command, wrong_type(*member, expectation));
   return member;
 }
 
@@ -79,7 +80,7 @@ Result<std::vector<std::uint8_t>> Args::bytes(std::string_view key) {
   auto found = lookup(command_, payload_, index_->scanned, key, Kind::array, "a sequence");
   if (!found) return std::move(found).take_error();
   auto decoded = json_scan::decode_bytes(found.value()->value, found.value()->elements);
-  if (!decoded) return failed(key, command_, decoded.error());
+  if (!decoded) return argument_error(key, command_, decoded.error());
   return std::move(decoded).value();
 }
 

@@ -3,9 +3,9 @@
 #include <bit>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "json_scan_blocks.hpp"
 #include "json_scan_digits.hpp"
-#include "json_scan_utf8.hpp"
 
 namespace deskview::json_scan {
 namespace {
@@ -360,9 +360,9 @@ class Scanner {
   }
 
   bool utf8() {
-    const std::size_t length = utf8_sequence(p_, static_cast<std::size_t>(end_ - p_));
-    if (length == 0) return fail("invalid UTF-8 in a string");
-    p_ += length;
+    const auto sequence = base::utf8_sequence({p_, static_cast<std::size_t>(end_ - p_)});
+    if (!sequence.valid) return fail("invalid UTF-8 in a string");
+    p_ += sequence.length;
     return true;
   }
 

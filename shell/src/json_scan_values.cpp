@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "deskview/json.hpp"
-#include "deskview/utf8.hpp"
 #include "json_scan.hpp"
 
 namespace deskview::json_scan {
@@ -57,7 +57,7 @@ std::string unescape(std::string_view raw) {
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           i += 6;
         }
-        deskview::append_utf8(static_cast<char32_t>(cp), out);
+        base::append_utf8(static_cast<char32_t>(cp), out);
         break;
       }
       default:  // '"', '\\', '/'

@@ -14,37 +14,10 @@
 
 #include "fs/file_system.hpp"
 #include "fs/io_error.hpp"
-#include "fs/utf8_lossy.hpp"
 
 namespace {
 
 using namespace veska::fs;
-
-TEST(Utf8Lossy, EachMaximalInvalidSubpartBecomesOneReplacement) {
-  const std::string r = "\xEF\xBF\xBD";
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  for (const Case& c : {
-           Case{"plain \xC3\xA9 \xF0\x9F\x98\x80", "plain \xC3\xA9 \xF0\x9F\x98\x80"},
-           Case{"a\x80"
-                "b",
-                "a" + r + "b"},                      // lone continuation
-           Case{"\xC0\xAF", r + r},                  // overlong lead
-           Case{"\xE0\x80\xAF", r + r + r},          // overlong 3-byte
-           Case{"\xED\xA0\x80", r + r + r},          // surrogate
-           Case{"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
-           Case{"\xE2\x82"
-                "x",
-                r + "x"},            // truncated: one replacement
-           Case{"\xF0\x9F\x98", r},  // truncated at the end
-           Case{"\xF5\xFF", r + r},
-       }) {
-    EXPECT_EQ(to_utf8_lossy(c.in), c.out);
-    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
-  }
-}
 
 struct ParentCase {
   std::string path;

@@ -3,7 +3,6 @@
 #include "platform_expectations.hpp"
 #include "watcher/error.hpp"
 #include "watcher/event.hpp"
-#include "watcher/text.hpp"
 
 namespace {
 
@@ -38,30 +37,6 @@ TEST(Describe, Errors) {
        "PathNotFound [\"/w/\xEF\xBF\xBD.txt\"]"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(c.error), c.expected);
-}
-
-// Each maximal ill-formed subpart becomes one U+FFFD; well-formed text passes unchanged.
-TEST(Describe, LossyUtf8) {
-  const std::string r = "\xEF\xBF\xBD";
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"plain/ünïcode/日本/😀", "plain/ünïcode/日本/😀"},
-      {"a\xff"
-       "b",
-       "a" + r + "b"},
-      {"\xC3", r},  // truncated at the end
-      {"\xE6\x97"
-       "x",
-       r + "x"},                            // truncated prefix is one replacement
-      {"\xC0\xAF", r + r},                  // overlong: never a valid lead
-      {"\xE0\x80\xAF", r + r + r},          // overlong three-byte form
-      {"\xED\xA0\x80", r + r + r},          // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
-      {"\xF0\x9F\x98", r},                  // three of four bytes
-      {"\x80\xBF", r + r},                  // lone continuations
-  };
-  for (const auto& c : cases) EXPECT_EQ(watcher::lossy_utf8(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -1,21 +1,13 @@
 #include "watcher/watcher.hpp"
 
-#include <vector>
-
-#include "hub.hpp"
 #include "request.hpp"
+#include "watcher_impl.hpp"
 
 namespace watcher {
 
-struct Watcher::Impl {
-  std::shared_ptr<inotify::Hub> hub;
-  std::shared_ptr<const Handler> handler;
-  std::vector<inotify::Hub::Id> watches;
-
-  ~Impl() {
-    for (auto id : watches) hub->remove(id);
-  }
-};
+Watcher::Impl::~Impl() {
+  for (auto id : watches) hub->remove(id);
+}
 
 std::variant<Watcher, Error> Watcher::create(Handler handler) {
   auto hub = inotify::Hub::acquire();
@@ -25,11 +17,6 @@ std::variant<Watcher, Error> Watcher::create(Handler handler) {
   impl->handler = std::make_shared<const Handler>(std::move(handler));
   return Watcher(std::move(impl));
 }
-
-Watcher::Watcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Watcher::Watcher(Watcher&&) noexcept = default;
-Watcher& Watcher::operator=(Watcher&&) noexcept = default;
-Watcher::~Watcher() = default;
 
 std::optional<StartError> Watcher::watch(std::string_view path, Scope scope) {
   auto target = inotify::resolve(path, scope);

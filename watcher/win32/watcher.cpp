@@ -1,11 +1,10 @@
 #include "watcher/watcher.hpp"
 
 #include <system_error>
-#include <thread>
 
-#include "server.hpp"
+#include "base/utf16.hpp"
 #include "watcher/text.hpp"
-#include "wide.hpp"
+#include "watcher_impl.hpp"
 
 namespace watcher {
 
@@ -31,7 +30,7 @@ std::string quoted(const std::filesystem::path& path) {
 // The request as an absolute path: a relative one (no drive or share with a root) is joined to
 // the current folder.
 std::variant<std::filesystem::path, StartError> absolute(std::string_view request) {
-  std::filesystem::path path(win32::to_wide(request));
+  std::filesystem::path path(base::to_wide(request));
   if (path.is_absolute()) return path;
   std::wstring current(MAX_PATH, L'\0');
   for (;;) {
@@ -49,24 +48,14 @@ std::variant<std::filesystem::path, StartError> absolute(std::string_view reques
 
 }  // namespace
 
-struct Watcher::Impl {
-  HANDLE wakeup = nullptr;
-  Sender<win32::Command> commands;
-  Receiver<win32::Ack> acks;
-  std::thread thread;
-
-  Impl(HANDLE semaphore, Sender<win32::Command> to_thread, Receiver<win32::Ack> from_thread)
-      : wakeup(semaphore), commands(std::move(to_thread)), acks(std::move(from_thread)) {}
-
-  ~Impl() {
-    if (thread.joinable()) {
-      commands.send(win32::StopRequest{});
-      ::ReleaseSemaphore(wakeup, 1, nullptr);
-      thread.join();
-    }
-    ::CloseHandle(wakeup);
+Watcher::Impl::~Impl() {
+  if (thread.joinable()) {
+    commands.send(win32::StopRequest{});
+    ::ReleaseSemaphore(wakeup, 1, nullptr);
+    thread.join();
   }
-};
+  ::CloseHandle(wakeup);
+}
 
 std::variant<Watcher, Error> Watcher::create(Handler handler) {
   const HANDLE wakeup = ::CreateSemaphoreW(nullptr, 0, 1, nullptr);
@@ -86,11 +75,6 @@ std::variant<Watcher, Error> Watcher::create(Handler handler) {
   }
   return Watcher(std::move(impl));
 }
-
-Watcher::Watcher(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Watcher::Watcher(Watcher&&) noexcept = default;
-Watcher& Watcher::operator=(Watcher&&) noexcept = default;
-Watcher::~Watcher() = default;
 
 std::optional<StartError> Watcher::watch(std::string_view path, Scope scope) {
   auto resolved = absolute(path);

@@ -36,4 +36,8 @@ class Args {
   std::unique_ptr<Index> index_;
 };
 
+// The argument error of `command`'s argument `key`:
+// "invalid args `{key}` for command `{command}`: {reason}".
+Error argument_error(std::string_view key, std::string_view command, std::string_view reason);
+
 }  // namespace deskview

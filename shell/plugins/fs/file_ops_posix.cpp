@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "unique_fd.hpp"
+#include "base/os_error.hpp"
+#include "base/unique_fd.hpp"
 
 namespace deskview::plugins::file_ops {
 namespace {
@@ -30,7 +31,7 @@ double millis(const struct timespec& t) {
 }  // namespace
 
 std::string io_error(int code) {
-  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
+  return base::os_error_text(code);
 }
 
 Result<int> open_file(const std::string& path, const OpenOptions& options) {
@@ -111,7 +112,7 @@ Result<Json> read_dir(const std::string& path) {
 Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
   auto opened = open_file(path, OpenOptions{.read = true});
   if (!opened) return std::move(opened).take_error();
-  const UniqueFd fd(opened.value());
+  const base::UniqueFd fd(opened.value());
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return failure(errno);
   if (S_ISDIR(info.st_mode)) return failure(EISDIR);
@@ -134,7 +135,7 @@ Result<void> write_file(const std::string& path, std::span<const std::uint8_t> d
                         const OpenOptions& options) {
   auto opened = open_file(path, options);
   if (!opened) return std::move(opened).take_error();
-  const UniqueFd fd(opened.value());
+  const base::UniqueFd fd(opened.value());
   if (auto written = write_all(fd.get(), data); !written) return std::move(written).take_error();
   return {};
 }

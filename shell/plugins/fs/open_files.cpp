@@ -8,10 +8,6 @@
 
 namespace deskview::plugins {
 
-OpenFile::~OpenFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Result<std::optional<std::string>> LineReader::next() {
   for (;;) {
     const std::size_t newline = buffer_.find('\n', start_);

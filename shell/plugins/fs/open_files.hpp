@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unique_fd.hpp"
 #include "deskview/result.hpp"
 #include "resources.hpp"
 
@@ -13,13 +14,10 @@ namespace deskview::plugins {
 class OpenFile : public Resource {
  public:
   explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() override;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_;
+  base::UniqueFd fd_;
 };
 
 // Reads a text file line by line: lines end at "\n", and a "\r" before it is dropped.

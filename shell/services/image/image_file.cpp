@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "base/os_error.hpp"
+#include "base/unique_fd.hpp"
 #include "services/image/image.hpp"
-#include "unique_fd.hpp"
 
 namespace deskview::services {
 namespace {
@@ -16,10 +16,6 @@ namespace {
 // Enough for the size of any PNG and of a JPEG without unusually large metadata in front;
 // the decoder checks the size again for the rest.
 constexpr std::size_t head_bytes = 64 * 1024;
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 // Reads until `bytes` holds `limit` bytes or the file ends; errno when a read fails.
 int read_up_to(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
@@ -42,10 +38,10 @@ int read_up_to(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
 
 Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
   auto failed = [&](int code) {
-    return error("failed to read image file " + path + ": " + os_error_text(code));
+    return error("failed to read image file " + path + ": " + base::os_error_text(code));
   };
   // Opening a pipe without O_NONBLOCK waits for a writer, on the UI thread.
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return failed(errno);
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return failed(errno);

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "base/utf8.hpp"
 #include "commands/lower_case_key.hpp"
 #include "commands/lower_case_table.hpp"
-#include "deskview/utf8.hpp"
 
 namespace veska {
 namespace {
@@ -102,14 +102,14 @@ void append_lower_case_key(std::string_view name, std::string& key) {
       key.push_back(d.c >= 'A' && d.c <= 'Z' ? static_cast<char>(d.c - 'A' + 'a')
                                              : static_cast<char>(d.c));
     } else if (d.c == kCapitalSigma && is_final_sigma(name, at, d.length)) {
-      deskview::append_utf8(kFinalSigma, key);
+      base::append_utf8(kFinalSigma, key);
     } else {
       const auto& m = table::mappings;
       const auto it = std::lower_bound(
           m.begin(), m.end(), d.c, [](const table::Mapping& e, char32_t c) { return e.from < c; });
       if (it != m.end() && it->from == d.c) {
         for (const char32_t c : it->to)
-          if (c != 0) deskview::append_utf8(c, key);
+          if (c != 0) base::append_utf8(c, key);
       } else {
         key.append(name.substr(at, d.length));
       }

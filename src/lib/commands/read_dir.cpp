@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "commands/lower_case_key.hpp"
 #include "commands/workspace_commands.hpp"
 #include "fs/dir_listing.hpp"
 #include "fs/file_system.hpp"
-#include "fs/utf8_lossy.hpp"
 
 namespace veska {
 namespace {
@@ -93,7 +93,7 @@ deskview::Result<std::vector<FileEntry>> read_dir(std::string_view path) {
   if (!opened.ok()) return deskview::error(fs::error_text(opened.error()));
   fs::DirListing& listing = opened.value();
 
-  const std::string base = fs::to_utf8_lossy(path);
+  const std::string folder = base::to_utf8_lossy(path);
   std::vector<FileEntry> entries;
   int failed_in_a_row = 0;
   auto failed_step = [&](const fs::IoError& failure) {
@@ -114,7 +114,7 @@ deskview::Result<std::vector<FileEntry>> read_dir(std::string_view path) {
     auto info = listing.info();
     // An entry removed since the folder was read is simply gone.
     if (!info.ok()) continue;
-    entries.push_back(FileEntry{std::string(name), fs::join(base, name), info.value().is_dir,
+    entries.push_back(FileEntry{std::string(name), fs::join(folder, name), info.value().is_dir,
                                 info.value().size, extension_of(name)});
   }
   sort_entries(entries);

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "fs/dir_listing.hpp"
 #include "fs/posix_call.hpp"
-#include "fs/utf8_lossy.hpp"
 
 namespace veska::fs {
 
@@ -59,10 +59,10 @@ IoResult<bool> DirListing::next() {
     if (raw == "." || raw == "..") continue;
     n.raw_name = record->d_name;
     n.type = record->d_type;
-    if (is_valid_utf8(raw)) {
+    if (base::is_valid_utf8(raw)) {
       n.name = raw;
     } else {
-      n.lossy_name = to_utf8_lossy(raw);
+      n.lossy_name = base::to_utf8_lossy(raw);
       n.name = n.lossy_name;
     }
     return true;

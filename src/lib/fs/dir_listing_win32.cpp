@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf16.hpp"
 #include "fs/dir_listing.hpp"
 #include "fs/file_system.hpp"
 #include "fs/win32_call.hpp"
@@ -56,7 +57,7 @@ IoResult<bool> DirListing::next() {
     }
     const std::wstring_view raw(n.current.cFileName);
     if (raw == L"." || raw == L"..") continue;
-    n.name = win32::to_utf8_lossy(raw);
+    n.name = base::to_utf8_lossy(raw);
     return true;
   }
 }

@@ -47,8 +47,6 @@ IoResult<void> remove_tree(std::string_view path);
 // Moves within one file system, replacing an existing file at `to`.
 IoResult<void> rename_replace(std::string_view from, std::string_view to);
 
-IoResult<std::string> current_dir();
-
 // The path naming the entry itself: trailing separators and "." components are taken off, so
 // that "lnk/", "lnk/." and "lnk//" name the link, not its target. A root stays a root and "."
 // stays ".".

@@ -5,33 +5,23 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <new>
 #include <optional>
 #include <stdexcept>
 
+#include "base/can_allocate.hpp"
+#include "base/unique_fd.hpp"
 #include "fs/file_system.hpp"
 #include "fs/posix_call.hpp"
 
 namespace veska::fs {
 
 using posix::c_path;
-using posix::Fd;
 using posix::retry_eintr;
 
 namespace {
 
 // Keeps each read and write below the largest count the system takes in one call.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-
-// A failed throwing allocation is fatal under some allocators (AddressSanitizer among them)
-// instead of throwing std::bad_alloc, so a large buffer is first asked for without throwing.
-bool can_allocate(std::size_t size) {
-  if (size < (std::size_t{1} << 26)) return true;
-  void* probe = ::operator new(size, std::nothrow);
-  if (probe == nullptr) return false;
-  ::operator delete(probe);
-  return true;
-}
 
 IoResult<void> status_of(int rc) {
   if (rc != 0) return os_error(errno);
@@ -106,7 +96,7 @@ void remove_if_same(const char* path, const struct stat& own) {
 
 IoResult<std::vector<std::uint8_t>> read_to_end(int fd, std::size_t size_hint) {
   std::vector<std::uint8_t> bytes;
-  if (!can_allocate(size_hint)) return fixed_error(FixedError::out_of_memory);
+  if (!base::can_allocate(size_hint)) return fixed_error(FixedError::out_of_memory);
   bytes.resize(size_hint);
   std::size_t filled = 0;
   while (filled < bytes.size()) {
@@ -132,21 +122,6 @@ IoResult<std::vector<std::uint8_t>> read_to_end(int fd, std::size_t size_hint) {
 
 }  // namespace
 
-namespace posix {
-
-Fd::~Fd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool Fd::close() {
-  const int fd = fd_;
-  fd_ = -1;
-  // After EINTR the descriptor is gone on Linux; only a reported failure counts.
-  return ::close(fd) == 0 || errno == EINTR;
-}
-
-}  // namespace posix
-
 IoResult<Metadata> metadata(std::string_view path) {
   auto c = c_path(path);
   if (!c.ok()) return c.error();
@@ -160,7 +135,7 @@ IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path) {
   if (!c.ok()) return c.error();
   const char* p = c.value().c_str();
   if (auto refused = refuse_by_name(p)) return *refused;
-  Fd fd(retry_eintr([&] { return ::open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+  base::UniqueFd fd(retry_eintr([&] { return ::open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
   if (fd.get() < 0) return open_failure(p, errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return os_error(errno);
@@ -190,7 +165,7 @@ IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> 
     }
   }
   if (raw < 0) return open_failure(p, errno);
-  Fd fd(raw);
+  base::UniqueFd fd(raw);
   struct stat own {};
   IoResult<void> done =
       ::fstat(fd.get(), &own) == 0 ? replace_content(fd.get(), own, bytes) : os_error(errno);
@@ -217,18 +192,6 @@ IoResult<void> rename_replace(std::string_view from, std::string_view to) {
   auto c_to = c_path(to);
   if (!c_to.ok()) return c_to.error();
   return status_of(::rename(c_from.value().c_str(), c_to.value().c_str()));
-}
-
-IoResult<std::string> current_dir() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      buffer.resize(buffer.find('\0'));
-      return buffer;
-    }
-    if (errno != ERANGE) return os_error(errno);
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 std::string_view trim_to_entry(std::string_view path) {

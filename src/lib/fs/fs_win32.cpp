@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
+#include "base/can_allocate.hpp"
 #include "fs/file_system.hpp"
 #include "fs/win32_call.hpp"
 
@@ -18,16 +18,6 @@ namespace {
 
 // Keeps each read and write below the largest count the system takes in one call.
 constexpr DWORD kMaxChunk = DWORD{1} << 30;
-
-// A failed throwing allocation may end the process under some allocators, so a large buffer is
-// first asked for without throwing.
-bool can_allocate(std::size_t size) {
-  if (size < (std::size_t{1} << 26)) return true;
-  void* probe = ::operator new(size, std::nothrow);
-  if (probe == nullptr) return false;
-  ::operator delete(probe);
-  return true;
-}
 
 IoResult<Metadata> metadata_of(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -61,7 +51,7 @@ IoResult<Metadata> metadata_from_listing(const std::wstring& path, const IoError
 
 IoResult<std::vector<std::uint8_t>> read_to_end(HANDLE file, std::size_t size_hint) {
   std::vector<std::uint8_t> bytes;
-  if (!can_allocate(size_hint)) return fixed_error(FixedError::out_of_memory);
+  if (!base::can_allocate(size_hint)) return fixed_error(FixedError::out_of_memory);
   bytes.resize(size_hint);
   std::size_t filled = 0;
   for (;;) {
@@ -207,19 +197,6 @@ IoResult<void> rename_replace(std::string_view from, std::string_view to) {
     return {};
   if (::GetLastError() == ERROR_DIR_NOT_EMPTY) return last_error();
   return first;
-}
-
-IoResult<std::string> current_dir() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD got = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (got == 0) return last_error();
-    if (got < buffer.size()) {
-      buffer.resize(got);
-      return win32::to_utf8_lossy(buffer);
-    }
-    buffer.resize(got);
-  }
 }
 
 }  // namespace veska::fs

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cassert>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <utility>
-#include <variant>
+#include <string_view>
+
+#include "base/expected.hpp"
 
 // How the file layer reports a failed operation: the system's code, kept until a command turns
 // it into the text that the page receives.
@@ -23,7 +23,10 @@ struct IoError {
   ErrorKind kind = ErrorKind::other;
 };
 
+// Per back end: the code's kind, and the wording of a path holding a NUL.
 IoError os_error(int code);
+std::string_view nul_in_path_text();
+
 inline IoError fixed_error(FixedError which) {
   return IoError{0, which, ErrorKind::other};
 }
@@ -33,49 +36,7 @@ inline IoError fixed_error(FixedError which) {
 std::string error_text(const IoError& failure);
 
 template <class T>
-class [[nodiscard]] IoResult {
- public:
-  IoResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  IoResult(IoError failure) : state_(std::in_place_index<1>, failure) {}
-
-  bool ok() const { return state_.index() == 0; }
-  T& value() & {
-    assert(ok());
-    return std::get<0>(state_);
-  }
-  const T& value() const& {
-    assert(ok());
-    return std::get<0>(state_);
-  }
-  T&& value() && {
-    assert(ok());
-    return std::get<0>(std::move(state_));
-  }
-  const IoError& error() const {
-    assert(!ok());
-    return std::get<1>(state_);
-  }
-
- private:
-  std::variant<T, IoError> state_;
-};
-
-template <>
-class [[nodiscard]] IoResult<void> {
- public:
-  IoResult() = default;
-  IoResult(IoError failure) : failure_(failure), failed_(true) {}
-
-  bool ok() const { return !failed_; }
-  const IoError& error() const {
-    assert(failed_);
-    return failure_;
-  }
-
- private:
-  IoError failure_;
-  bool failed_ = false;
-};
+using IoResult = base::Expected<T, IoError>;
 
 // Runs `read`, which sizes a buffer for a whole file: a file larger than memory allows is the
 // fixed "out of memory" failure, never a crash.

@@ -1,5 +1,6 @@
 #include <cwctype>
 
+#include "base/utf16.hpp"
 #include "fs/file_system.hpp"
 #include "fs/win32_call.hpp"
 
@@ -66,7 +67,7 @@ namespace win32 {
 
 IoResult<std::wstring> system_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return fixed_error(FixedError::nul_in_path);
-  std::wstring wide = to_wide(path);
+  std::wstring wide = base::to_wide(path);
   if (wide.empty() || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\??\\")) return wide;
   if (wide.size() < kLegacyMaxPath) {
     const bool drive_absolute = wide.size() >= 2 && !is_sep(wide[0]) && wide[1] == L':' &&

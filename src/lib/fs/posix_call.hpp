@@ -25,19 +25,4 @@ auto retry_eintr(Call call) {
   }
 }
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd();
-  int get() const { return fd_; }
-  // Closes now and says whether the system reported a failure (a late write error).
-  bool close();
-
- private:
-  int fd_;
-};
-
 }  // namespace veska::fs::posix

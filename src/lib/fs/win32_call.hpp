@@ -18,12 +18,6 @@ inline IoError last_error() {
   return os_error(static_cast<int>(::GetLastError()));
 }
 
-// UTF-8 to UTF-16; an ill-formed sequence becomes U+FFFD.
-std::wstring to_wide(std::string_view utf8);
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string to_utf8_lossy(std::wstring_view utf16);
-
 // The path as the system takes it: UTF-16, refused when it holds a NUL, and, unless it is
 // empty or already in that form, in the extended-length form (\\?\ + the full path) when it is
 // relative or too long for the legacy limit, so long paths work.

@@ -1,13 +1,18 @@
-#include <cstdint>
+#include "base/utf16.hpp"
 
-#include "deskview/utf8.hpp"
-#include "fs/utf8_lossy.hpp"
-#include "fs/win32_call.hpp"
+#include "base/utf8.hpp"
 
-namespace veska::fs::win32 {
+namespace base {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+bool is_high_surrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void append_utf16(char32_t c, std::wstring& out) {
   if (c < 0x10000) {
@@ -23,7 +28,7 @@ void append_utf16(char32_t c, std::wstring& out) {
 
 std::wstring to_wide(std::string_view utf8) {
   // Valid first, so that each code point is read from a well-formed sequence.
-  const std::string checked = is_valid_utf8(utf8) ? std::string() : fs::to_utf8_lossy(utf8);
+  const std::string checked = is_valid_utf8(utf8) ? std::string() : to_utf8_lossy(utf8);
   const std::string_view s = checked.empty() ? utf8 : std::string_view(checked);
   std::wstring out;
   out.reserve(s.size());
@@ -43,17 +48,29 @@ std::string to_utf8_lossy(std::wstring_view s) {
   out.reserve(s.size());
   for (std::size_t at = 0; at < s.size(); ++at) {
     const auto unit = static_cast<char32_t>(s[at]);
-    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < s.size() && s[at + 1] >= 0xDC00 &&
-        s[at + 1] <= 0xDFFF) {
-      deskview::append_utf8(0x10000 + ((unit - 0xD800) << 10) + (s[at + 1] - 0xDC00), out);
+    const auto next = at + 1 < s.size() ? static_cast<char32_t>(s[at + 1]) : char32_t{0};
+    if (is_high_surrogate(unit) && is_low_surrogate(next)) {
+      append_utf8(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00), out);
       ++at;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      deskview::append_utf8(kReplacement, out);
+    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      append_utf8(kReplacement, out);
     } else {
-      deskview::append_utf8(unit, out);
+      append_utf8(unit, out);
     }
   }
   return out;
 }
 
-}  // namespace veska::fs::win32
+bool is_valid_utf16(std::wstring_view s) {
+  for (std::size_t at = 0; at < s.size(); ++at) {
+    const auto unit = static_cast<char32_t>(s[at]);
+    if (is_low_surrogate(unit)) return false;
+    if (is_high_surrogate(unit)) {
+      if (at + 1 == s.size() || !is_low_surrogate(static_cast<char32_t>(s[at + 1]))) return false;
+      ++at;
+    }
+  }
+  return true;
+}
+
+}  // namespace base

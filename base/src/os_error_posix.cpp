@@ -1,0 +1,29 @@
+#include <cstring>
+
+#include "base/os_error.hpp"
+
+namespace base {
+namespace {
+
+// strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer); both are
+// thread-safe, unlike strerror.
+[[maybe_unused]] const char* message_of(const char* gnu_result, const char*) {
+  return gnu_result;
+}
+[[maybe_unused]] const char* message_of(int xsi_result, const char* buffer) {
+  return xsi_result == 0 ? buffer : "Unknown error";
+}
+
+}  // namespace
+
+std::string os_error_text(int code) {
+  char buffer[256];
+  std::string_view text = message_of(strerror_r(code, buffer, sizeof buffer), buffer);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                           text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return with_os_error(text, code);
+}
+
+}  // namespace base
