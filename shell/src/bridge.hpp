@@ -62,7 +62,11 @@ class Bridge {
   InvokeKey key_;
   App app_;
   CommandHandler handler_;
-  std::map<std::string, std::unique_ptr<Plugin>, std::less<>> plugins_;
+  struct Registered {
+    std::unique_ptr<Plugin> plugin;
+    Commands commands;
+  };
+  std::map<std::string, Registered, std::less<>> plugins_;
   ChannelTable channels_;
 };
 
