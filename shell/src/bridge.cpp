@@ -23,11 +23,6 @@ void Bridge::add(std::unique_ptr<Plugin> plugin) {
   plugins_.insert_or_assign(std::move(name), Registered{std::move(plugin), std::move(commands)});
 }
 
-Plugin* Bridge::find(std::string_view name) const {
-  auto it = plugins_.find(name);
-  return it == plugins_.end() ? nullptr : it->second.plugin.get();
-}
-
 bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream) {
   const Admission admission = admit(incoming.command, incoming.token, incoming.origin,
                                     incoming.window_label, incoming.webview_label);

@@ -40,9 +40,8 @@ class Bridge {
  public:
   Bridge(InvokeKey key, App app, CommandHandler handler);
 
-  // Registers a plugin or built-in service under its name.
+  // Registers a plugin or built-in service under its name, with its table of commands.
   void add(std::unique_ptr<Plugin> plugin);
-  Plugin* find(std::string_view name) const;
   const InvokeKey& key() const { return key_; }
   ChannelTable& channels() { return channels_; }
 

@@ -1,5 +1,4 @@
-#include <cassert>
-
+#include "deskview/fatal.hpp"
 #include "deskview/plugin.hpp"
 
 namespace deskview {
@@ -11,9 +10,9 @@ void Command::answer(const Invoke& call, const acl::CallScopes& scopes) const {
 }
 
 Commands& Commands::add(std::string name, Command command) {
-  const bool added = commands_.insert_or_assign(std::move(name), std::move(command)).second;
-  assert(added && "a command name is listed twice");
-  (void)added;
+  // One name, one handler: a second one would silently hide the first.
+  if (commands_.contains(name)) fatal("the command " + name + " is listed twice");
+  commands_.emplace(std::move(name), std::move(command));
   return *this;
 }
 

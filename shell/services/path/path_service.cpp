@@ -165,34 +165,29 @@ class PathService : public Plugin {
 
   Commands commands() override {
     using Paths = std::vector<std::string>;
-    return Commands()
-        .now("resolve_directory", with_args("resolve_directory",
-                                            [](const CallArgs& args, const Invoke& call) {
-                                              return resolve_directory(args, call.app().context());
-                                            }))
-        .now("resolve", on_paths("resolve",
-                                 [](const Paths& parts) -> Answer {
-                                   return path_rules::resolve(parts, current_folder());
-                                 }))
-        .now("join",
-             on_paths("join", [](const Paths& parts) -> Answer { return path_rules::join(parts); }))
-        .now("normalize", on_path("normalize",
-                                  [](const std::string& p, const CallArgs&) -> Answer {
-                                    return path_rules::normalize(p);
-                                  }))
-        .now("is_absolute", on_path("is_absolute",
-                                    [](const std::string& p, const CallArgs&) -> Answer {
-                                      return path_rules::is_absolute(p);
-                                    }))
-        .now("dirname", on_path("dirname",
-                                [](const std::string& p, const CallArgs&) -> Answer {
-                                  return path_rules::dirname(p);
-                                }))
-        .now("extname", on_path("extname",
-                                [](const std::string& p, const CallArgs&) -> Answer {
-                                  return path_rules::extname(p);
-                                }))
-        .now("basename", on_path("basename", &basename));
+    using Path = const std::string&;
+    Commands table;
+    auto paths = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_paths(name, run));
+    };
+    auto path = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_path(name, run));
+    };
+    table.now("resolve_directory",
+              with_args("resolve_directory", [](const CallArgs& args, const Invoke& call) {
+                return resolve_directory(args, call.app().context());
+              }));
+    paths("resolve", [](const Paths& parts) -> Answer {
+      return path_rules::resolve(parts, current_folder());
+    });
+    paths("join", [](const Paths& parts) -> Answer { return path_rules::join(parts); });
+    path("normalize", [](Path p, const CallArgs&) -> Answer { return path_rules::normalize(p); });
+    path("is_absolute",
+         [](Path p, const CallArgs&) -> Answer { return path_rules::is_absolute(p); });
+    path("dirname", [](Path p, const CallArgs&) -> Answer { return path_rules::dirname(p); });
+    path("extname", [](Path p, const CallArgs&) -> Answer { return path_rules::extname(p); });
+    path("basename", &basename);
+    return table;
   }
 };
 

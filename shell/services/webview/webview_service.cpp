@@ -17,32 +17,30 @@ class WebviewService : public Plugin {
   }
 
   Commands commands() override {
-    return Commands()
-        .now("get_all_webviews",
-             on_system(
-                 "get_all_webviews",
-                 [](WebviewSystem& system, const Invoke&, const CallArgs&) -> Answer {
-                   Json list = Json::array();
-                   for (const auto& info : system.webviews())
-                     list.push_back({{"label", info.label}, {"windowLabel", info.window_label}});
-                   return list;
-                 }))
-        .now("webview_position", on_webview("webview_position",
-                                            [](WebviewSystem& system, const std::string& label) {
-                                              return physical_position(system.bounds(label),
-                                                                       system.scale_factor(label));
-                                            }))
-        .now("webview_size", on_webview("webview_size",
-                                        [](WebviewSystem& system, const std::string& label) {
-                                          return physical_size(system.bounds(label),
-                                                               system.scale_factor(label));
-                                        }))
-        .now("internal_toggle_devtools",
-             on_webview("internal_toggle_devtools",
-                        [](WebviewSystem& system, const std::string& label) -> Answer {
-                          system.toggle_devtools(label);
-                          return nullptr;
-                        }));
+    using W = WebviewSystem&;
+    using L = const std::string&;
+    Commands table;
+    auto on_label = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_webview(name, run));
+    };
+    table.now("get_all_webviews",
+              on_system("get_all_webviews", [](W system, const Invoke&, const CallArgs&) -> Answer {
+                Json list = Json::array();
+                for (const auto& info : system.webviews())
+                  list.push_back({{"label", info.label}, {"windowLabel", info.window_label}});
+                return list;
+              }));
+    on_label("webview_position", [](W system, L label) -> Answer {
+      return physical_position(system.bounds(label), system.scale_factor(label));
+    });
+    on_label("webview_size", [](W system, L label) -> Answer {
+      return physical_size(system.bounds(label), system.scale_factor(label));
+    });
+    on_label("internal_toggle_devtools", [](W system, L label) -> Answer {
+      system.toggle_devtools(label);
+      return nullptr;
+    });
+    return table;
   }
 
  private:
