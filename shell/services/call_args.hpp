@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "deskview/invoke.hpp"
 #include "deskview/json.hpp"
@@ -47,23 +46,5 @@ class CallArgs {
 
 // The JSON type name used in error texts: "a string", "a number", ...
 std::string describe_json(const Json& value);
-
-// What a command answers: any value that converts to JSON, or an error.
-class Answer : public Result<Json> {
- public:
-  template <class T>
-  requires(!std::is_same_v<std::decay_t<T>, Error> && std::is_constructible_v<Json, T>)
-      Answer(T&& value)
-      : Result<Json>(Json(std::forward<T>(value))) {}
-  Answer(Error failure) : Result<Json>(std::move(failure)) {}
-};
-
-// Answers `call` with `result`: the value when it holds one, its error text otherwise.
-inline void settle(const Responder& answer, const Result<Json>& result) {
-  if (result)
-    answer.resolve(result.value());
-  else
-    answer.reject_message(result.error());
-}
 
 }  // namespace deskview::services

@@ -19,12 +19,13 @@ Bridge::Bridge(InvokeKey key, App app, CommandHandler handler)
 
 void Bridge::add(std::unique_ptr<Plugin> plugin) {
   std::string name(plugin->name());
-  plugins_.insert_or_assign(std::move(name), std::move(plugin));
+  Commands commands = plugin->commands();
+  plugins_.insert_or_assign(std::move(name), Registered{std::move(plugin), std::move(commands)});
 }
 
 Plugin* Bridge::find(std::string_view name) const {
   auto it = plugins_.find(name);
-  return it == plugins_.end() ? nullptr : it->second.get();
+  return it == plugins_.end() ? nullptr : it->second.plugin.get();
 }
 
 bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream) {
@@ -69,11 +70,12 @@ void Bridge::handle_plugin_command(Invoke& call,
     return call.responder().resolve_json(std::move(*body));
   }
 
-  Plugin* plugin = find(service);
-  if (!plugin)
+  auto plugin = plugins_.find(service);
+  if (plugin == plugins_.end())
     return call.responder().reject_message("plugin " + std::string(service) + " not found");
-  if (!plugin->handle(command, call, gate.scopes(service, grants)))
-    call.responder().reject_message(not_found(command));
+  const Command* found = plugin->second.commands.find(command);
+  if (!found) return call.responder().reject_message(not_found(command));
+  found->answer(call, gate.scopes(service, grants));
 }
 
 void Bridge::handle_app_command(Invoke& call) {

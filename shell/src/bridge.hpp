@@ -40,8 +40,9 @@ class Bridge {
  public:
   Bridge(InvokeKey key, App app, CommandHandler handler);
 
-  // Registers a plugin or built-in service under its name.
+  // Registers a plugin or built-in service under its name, with its table of commands.
   void add(std::unique_ptr<Plugin> plugin);
+  // The plugin registered under `name`, or null.
   Plugin* find(std::string_view name) const;
   const InvokeKey& key() const { return key_; }
   ChannelTable& channels() { return channels_; }
@@ -62,7 +63,11 @@ class Bridge {
   InvokeKey key_;
   App app_;
   CommandHandler handler_;
-  std::map<std::string, std::unique_ptr<Plugin>, std::less<>> plugins_;
+  struct Registered {
+    std::unique_ptr<Plugin> plugin;
+    Commands commands;
+  };
+  std::map<std::string, Registered, std::less<>> plugins_;
   ChannelTable channels_;
 };
 

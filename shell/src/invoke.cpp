@@ -109,8 +109,4 @@ void Responder::reject_message(std::string_view message) const {
   reject(Json(message));
 }
 
-bool Responder::answered() const {
-  return !state_ || state_->done.load();
-}
-
 }  // namespace deskview

@@ -32,9 +32,7 @@ class RecordingGroup : public deskview::Plugin {
     return {};
   }
   std::string page_script() const override { return script_; }
-  bool handle(std::string_view, deskview::Invoke&, const deskview::acl::CallScopes&) override {
-    return false;
-  }
+  deskview::Commands commands() override { return {}; }
 
  private:
   std::string name_;

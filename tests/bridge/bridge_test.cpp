@@ -16,19 +16,27 @@ struct Answer {
   std::string body;
 };
 
-// A plugin that answers "pong" to "ping" and has no other command.
+// A plugin that answers "pong" to "ping", its version to "version" and null to "open_url" and
+// "read_dir", and has no other command. Keeps the scopes of the last call it ran.
 class PingPlugin : public deskview::Plugin {
  public:
   explicit PingPlugin(std::string name) : name_(std::move(name)) {}
   std::string_view name() const override { return name_; }
-  bool handle(std::string_view command, deskview::Invoke& call,
-              const deskview::acl::CallScopes& scopes) override {
-    last_scopes = scopes;
-    if (command == "version")
-      return call.responder().resolve(call.app().context().package.version.to_string()), true;
-    if (command != "ping") return false;
-    call.responder().resolve("pong");
-    return true;
+  deskview::Commands commands() override {
+    using deskview::Answer, deskview::Invoke, deskview::acl::CallScopes;
+    auto scoped = [this](Answer (*run)(const Invoke&)) {
+      return [this, run](const Invoke& call, const CallScopes& scopes) {
+        last_scopes = scopes;
+        return run(call);
+      };
+    };
+    return deskview::Commands()
+        .now("ping", scoped([](const Invoke&) -> Answer { return "pong"; }))
+        .now("version", scoped([](const Invoke& call) -> Answer {
+               return call.app().context().package.version.to_string();
+             }))
+        .now("open_url", scoped([](const Invoke&) -> Answer { return nullptr; }))
+        .now("read_dir", scoped([](const Invoke&) -> Answer { return nullptr; }));
   }
   std::optional<deskview::acl::CallScopes> last_scopes;
 

@@ -31,10 +31,11 @@ class ThrowingPlugin : public deskview::Plugin {
  public:
   explicit ThrowingPlugin(Thrower& thrower) : thrower_(thrower) {}
   std::string_view name() const override { return "app"; }
-  bool handle(std::string_view, deskview::Invoke& call, const deskview::acl::CallScopes&) override {
-    thrower_();
-    call.responder().resolve_null();
-    return true;
+  deskview::Commands commands() override {
+    return deskview::Commands().now("version", [this](const deskview::Invoke&) -> deskview::Answer {
+      thrower_();
+      return nullptr;
+    });
   }
 
  private:

@@ -38,6 +38,7 @@ class FsPlugin : public testing::Test {
   void start(const Json& settings) {
     plugin_ = deskview::plugins::fs();
     ASSERT_TRUE(plugin_->initialize(app_, settings));
+    commands_ = plugin_->commands();
   }
 
   Answer call(const std::string& command, const Json& args) {
@@ -48,7 +49,9 @@ class FsPlugin : public testing::Test {
                               answer = {ok, Json::parse(body)};
                               answered = true;
                             }));
-    EXPECT_TRUE(plugin_->handle(command, invoke, scopes_)) << command;
+    const deskview::Command* found = commands_.find(command);
+    EXPECT_NE(found, nullptr) << command;
+    if (found) found->answer(invoke, scopes_);
     EXPECT_TRUE(answered) << command;
     return answer;
   }
@@ -72,6 +75,7 @@ class FsPlugin : public testing::Test {
   deskview::App& app_ = fake_.first;
   std::shared_ptr<test::FakeAppCore>& core_ = fake_.second;
   std::unique_ptr<deskview::Plugin> plugin_;
+  deskview::Commands commands_;
   deskview::acl::CallScopes scopes_;
   fs::path root_;
   std::optional<std::string> saved_tmpdir_;

@@ -130,7 +130,9 @@ TEST(ImageService, RoundTripAndRelease) {
   deskview::Responder answer([](bool, std::string) {});
   deskview::Invoke close("close", deskview::Payload::json_text(R"({"rid":)" + rid + "}"),
                          images.app(), "main", "main", answer);
-  ASSERT_TRUE(resources->handle("close", close, {}));
+  const deskview::Commands commands = resources->commands();
+  ASSERT_NE(commands.find("close"), nullptr);
+  commands.find("close")->answer(close, {});
   EXPECT_EQ(images.call("size", R"({"rid":)" + rid + "}").error(),
             "no image with the resource id " + rid);
   EXPECT_FALSE(images.core().resources().close(static_cast<std::uint32_t>(made.value.get<int>())));

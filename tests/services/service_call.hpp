@@ -12,7 +12,7 @@
 namespace test {
 
 struct Answer {
-  bool handled = false;
+  bool handled = false;  // the service has the command
   bool ok = false;
   deskview::Json value;  // the answer, or the rejection value
 
@@ -28,6 +28,7 @@ class ServiceHarness {
     core_ = core;
     core_->context_value.config.identifier = "org.example.test.app";
     (void)service_->initialize(*app_, deskview::Json());
+    commands_ = service_->commands();
   }
 
   Answer call(std::string_view command, std::string args_json, std::string window = "main") {
@@ -39,7 +40,9 @@ class ServiceHarness {
     deskview::Invoke invoke(std::string(command),
                             deskview::Payload::json_text(std::move(args_json)), *app_, window,
                             window, responder);
-    answer.handled = service_->handle(command, invoke, {});
+    const deskview::Command* found = commands_.find(command);
+    answer.handled = found != nullptr;
+    if (found) found->answer(invoke, {});
     return answer;
   }
 
@@ -48,6 +51,7 @@ class ServiceHarness {
 
  private:
   std::unique_ptr<deskview::Plugin> service_;
+  deskview::Commands commands_;
   std::optional<deskview::App> app_;
   std::shared_ptr<FakeAppCore> core_;
 };

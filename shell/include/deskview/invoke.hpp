@@ -65,7 +65,6 @@ class Responder {
   void resolve_stream(BodyStream body) const;
   // Rejects with `message` as a JSON string.
   void reject_message(std::string_view message) const;
-  bool answered() const;
 
  private:
   struct State;

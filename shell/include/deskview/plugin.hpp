@@ -1,15 +1,76 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "deskview/acl.hpp"
+#include "deskview/answer.hpp"
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
 #include "deskview/json.hpp"
 #include "deskview/result.hpp"
 
 namespace deskview {
+
+// One command of a plugin. A handler only answers: most return their answer; the few that
+// answer later (a dialog, a notification) hand the responder on, and return only the failures
+// they meet before that.
+class Command {
+ public:
+  using Now = std::function<Answer(const Invoke& call, const acl::CallScopes& scopes)>;
+  using Later = std::function<Result<void>(const Invoke& call, const acl::CallScopes& scopes,
+                                           const Responder& answer)>;
+
+  explicit Command(Now handler) : now_(std::move(handler)) {}
+  explicit Command(Later handler) : later_(std::move(handler)) {}
+
+  // Runs the handler and settles `call` with what it answers.
+  void answer(const Invoke& call, const acl::CallScopes& scopes) const;
+
+ private:
+  Now now_;
+  Later later_;
+};
+
+// A plugin's commands by name. The shell looks a call up here; a name that is missing is
+// rejected before any handler runs. Handlers that need no scopes may leave them out.
+class Commands {
+ public:
+  template <class F>
+  Commands& now(std::string name, F handler) {
+    if constexpr (std::is_invocable_v<F&, const Invoke&, const acl::CallScopes&>)
+      return add(std::move(name), Command(Command::Now(std::move(handler))));
+    else
+      return add(std::move(name),
+                 Command(Command::Now([handler = std::move(handler)](
+                                          const Invoke& call, const acl::CallScopes&) -> Answer {
+                   return handler(call);
+                 })));
+  }
+  template <class F>
+  Commands& later(std::string name, F handler) {
+    if constexpr (std::is_invocable_v<F&, const Invoke&, const acl::CallScopes&, const Responder&>)
+      return add(std::move(name), Command(Command::Later(std::move(handler))));
+    else
+      return add(std::move(name),
+                 Command(Command::Later(
+                     [handler = std::move(handler)](const Invoke& call, const acl::CallScopes&,
+                                                    const Responder& answer) -> Result<void> {
+                       return handler(call, answer);
+                     })));
+  }
+
+  const Command* find(std::string_view name) const;
+
+ private:
+  Commands& add(std::string name, Command command);
+
+  std::map<std::string, Command, std::less<>> commands_;
+};
 
 // A command group reached as "plugin:<name>|<command>": a plugin the program registers, or one
 // of the shell's built-in services. Every method runs on the UI thread.
@@ -27,9 +88,8 @@ class Plugin {
   }
   // A script to run at the start of every page, empty for none.
   virtual std::string page_script() const { return {}; }
-  // Handles `command` (the part after "|"): answers through call.responder(), now or later.
-  // Returns false when the plugin has no such command; the call is then left unanswered.
-  virtual bool handle(std::string_view command, Invoke& call, const acl::CallScopes& scopes) = 0;
+  // Asked once, after initialize(). The handlers may keep `this`: the plugin outlives them.
+  virtual Commands commands() = 0;
 };
 
 }  // namespace deskview

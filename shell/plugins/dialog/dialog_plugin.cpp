@@ -19,31 +19,40 @@ class DialogPlugin : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    if (command == "message") return message(call, command, Buttons::ok), true;
-    if (command == "ask") return message(call, command, Buttons::yes_no), true;
-    if (command == "confirm") return message(call, command, Buttons::ok_cancel), true;
-    if (command == "open") return choose(call, command, false), true;
-    if (command == "save") return choose(call, command, true), true;
-    return false;
+  Commands commands() override {
+    Commands table;
+    for (auto [command, buttons] : {std::pair{"message", Buttons::ok},
+                                    {"ask", Buttons::yes_no},
+                                    {"confirm", Buttons::ok_cancel}})
+      table.later(command, [this, command, buttons](const Invoke& call, const Responder& answer) {
+        return message(call, command, buttons, answer);
+      });
+    for (auto [command, save] : {std::pair{"open", false}, {"save", true}})
+      table.later(command, [command, save](const Invoke& call, const Responder& answer) {
+        return choose(call, command, save, answer);
+      });
+    return table;
   }
 
  private:
-  void message(Invoke& call, std::string_view command, Buttons buttons) const {
+  Result<void> message(const Invoke& call, std::string_view command, Buttons buttons,
+                       const Responder& answer) const {
     auto args = services::CallArgs::of(call, command);
-    if (!args) return call.responder().reject_message(args.error());
+    if (!args) return std::move(args).take_error();
     auto message = dialog_options::read_message(args.value(), buttons, product_name_);
-    if (!message) return call.responder().reject_message(message.error());
-    dialog_windows::show_message(call.app(), call.window_label(), message.value(),
-                                 call.responder());
+    if (!message) return std::move(message).take_error();
+    dialog_windows::show_message(call.app(), call.window_label(), message.value(), answer);
+    return {};
   }
 
-  void choose(Invoke& call, std::string_view command, bool save) const {
+  static Result<void> choose(const Invoke& call, std::string_view command, bool save,
+                             const Responder& answer) {
     auto args = services::CallArgs::of(call, command);
-    if (!args) return call.responder().reject_message(args.error());
+    if (!args) return std::move(args).take_error();
     auto choice = dialog_options::read_file_choice(args.value(), save);
-    if (!choice) return call.responder().reject_message(choice.error());
-    dialog_windows::choose_file(call.app(), call.window_label(), choice.value(), call.responder());
+    if (!choice) return std::move(choice).take_error();
+    dialog_windows::choose_file(call.app(), call.window_label(), choice.value(), answer);
+    return {};
   }
 
   std::string product_name_;

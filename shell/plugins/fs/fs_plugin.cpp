@@ -2,7 +2,6 @@
 // on disk is touched.
 
 #include <map>
-#include <type_traits>
 
 #include "app_core.hpp"
 #include "base_dirs.hpp"
@@ -27,22 +26,6 @@ struct Call {
   const PathScope& scope;
   ResourceTable& resources() const { return invoke.app().core().resources(); }
 };
-
-// A command's answer as JSON text.
-using Reply = Result<std::string>;
-
-std::string text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-template <class T>
-Reply reply(Result<T> result) {
-  if (!result) return std::move(result).take_error();
-  if constexpr (std::is_same_v<T, void>)
-    return std::string("null");
-  else
-    return text(Json(std::move(result).value()));
-}
 
 // The path under `key`, made plain ("." and ".." taken back), once the scope allows it.
 Result<std::string> scoped_path(const Call& call, std::string_view key) {
@@ -86,23 +69,23 @@ Result<std::vector<std::uint8_t>> data(const Call& call) {
   return Args(call.invoke.command(), call.invoke.payload()).bytes("data");
 }
 
-Reply exists(const Call& call) {
+Answer exists(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
-  return reply(file_ops::exists(path.value()));
+  return file_ops::exists(path.value());
 }
 
-Reply mkdir(const Call& call) {
+Answer mkdir(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto recursive = flag(call.args, "recursive", false);
   if (!recursive) return std::move(recursive).take_error();
   auto bits = mode(call.args, 0777);
   if (!bits) return std::move(bits).take_error();
-  return reply(file_ops::make_dir(path.value(), recursive.value(), bits.value()));
+  return file_ops::make_dir(path.value(), recursive.value(), bits.value());
 }
 
-Reply open(const Call& call) {
+Answer open(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto options = open_options(call.args, {});
@@ -112,41 +95,41 @@ Reply open(const Call& call) {
   if (!o.read && !o.write && !o.append) o.read = true;
   auto fd = file_ops::open_file(path.value(), o);
   if (!fd) return std::move(fd).take_error();
-  return text(call.resources().add(std::make_shared<OpenFile>(fd.value())));
+  return call.resources().add(std::make_shared<OpenFile>(fd.value()));
 }
 
-Reply read_dir(const Call& call) {
+Answer read_dir(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
-  return reply(file_ops::read_dir(path.value()));
+  return file_ops::read_dir(path.value());
 }
 
-Reply read_file(const Call& call) {
+Answer read_file(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto content = file_ops::read_file(path.value());
   if (!content) return std::move(content).take_error();
-  return encode_byte_array(content.value());
+  return JsonText{encode_byte_array(content.value())};
 }
 
-Reply read_text_file(const Call& call) {
+Answer read_text_file(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto content = file_ops::read_file(path.value());
   if (!content) return std::move(content).take_error();
   const auto& bytes = content.value();
-  return text(Json(std::string(bytes.begin(), bytes.end())));
+  return std::string(bytes.begin(), bytes.end());
 }
 
-Reply read_text_file_lines(const Call& call) {
+Answer read_text_file_lines(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto fd = file_ops::open_file(path.value(), file_ops::OpenOptions{.read = true});
   if (!fd) return std::move(fd).take_error();
-  return text(call.resources().add(std::make_shared<LineReader>(fd.value())));
+  return call.resources().add(std::make_shared<LineReader>(fd.value()));
 }
 
-Reply read_text_file_lines_next(const Call& call) {
+Answer read_text_file_lines_next(const Call& call) {
   auto rid = call.args.id("rid");
   if (!rid) return std::move(rid).take_error();
   auto reader = call.resources().get<LineReader>(rid.value());
@@ -155,44 +138,44 @@ Reply read_text_file_lines_next(const Call& call) {
   if (!line) return std::move(line).take_error();
   if (!line.value()) {
     call.resources().close(rid.value());
-    return std::string("null");
+    return nullptr;
   }
-  return text(Json(std::move(*line.value())));
+  return std::move(*line.value());
 }
 
-Reply remove(const Call& call) {
+Answer remove(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto recursive = flag(call.args, "recursive", false);
   if (!recursive) return std::move(recursive).take_error();
-  return reply(file_ops::remove(path.value(), recursive.value()));
+  return file_ops::remove(path.value(), recursive.value());
 }
 
-Reply rename(const Call& call) {
+Answer rename(const Call& call) {
   auto from = scoped_path(call, "oldPath");
   if (!from) return std::move(from).take_error();
   auto to = scoped_path(call, "newPath");
   if (!to) return std::move(to).take_error();
-  return reply(file_ops::rename(from.value(), to.value()));
+  return file_ops::rename(from.value(), to.value());
 }
 
-Reply stat(const Call& call) {
+Answer stat(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
-  return reply(file_ops::stat(path.value()));
+  return file_ops::stat(path.value());
 }
 
-Reply write(const Call& call) {
+Answer write(const Call& call) {
   auto rid = call.args.id("rid");
   if (!rid) return std::move(rid).take_error();
   auto file = call.resources().get<OpenFile>(rid.value());
   if (!file) return error("no open file with id " + std::to_string(rid.value()));
   auto bytes = data(call);
   if (!bytes) return std::move(bytes).take_error();
-  return reply(file_ops::write_all(file->fd(), bytes.value()));
+  return file_ops::write_all(file->fd(), bytes.value());
 }
 
-Reply write_file(const Call& call) {
+Answer write_file(const Call& call) {
   auto path = scoped_path(call, "path");
   if (!path) return std::move(path).take_error();
   auto options = open_options(call.args, {.write = true, .create = true});
@@ -201,10 +184,11 @@ Reply write_file(const Call& call) {
   o.truncate = !o.append;
   auto bytes = data(call);
   if (!bytes) return std::move(bytes).take_error();
-  return reply(file_ops::write_file(path.value(), bytes.value(), o));
+  return file_ops::write_file(path.value(), bytes.value(), o);
 }
 
-const std::map<std::string_view, Reply (*)(const Call&)> commands{
+using Handler = Answer (*)(const Call&);
+const std::map<std::string_view, Handler> handlers{
     {"exists", &exists},
     {"mkdir", &mkdir},
     {"open", &open},
@@ -237,11 +221,21 @@ class FsPlugin : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, Invoke& invoke, const acl::CallScopes& scopes) override {
-    const auto found = commands.find(command);
-    if (found == commands.end()) return false;
+  Commands commands() override {
+    Commands table;
+    for (auto [command, run] : handlers)
+      table.now(std::string(command),
+                [this, command, run](const Invoke& invoke, const acl::CallScopes& scopes) {
+                  return answer(command, run, invoke, scopes);
+                });
+    return table;
+  }
+
+ private:
+  Answer answer(std::string_view command, Handler run, const Invoke& invoke,
+                const acl::CallScopes& scopes) const {
     auto args = CallArgs::of(invoke, command);
-    if (!args) return invoke.responder().reject_message(args.error()), true;
+    if (!args) return std::move(args).take_error();
     const std::string identifier = identifier_;
     const PathScope scope(
         scopes,
@@ -251,15 +245,9 @@ class FsPlugin : public Plugin {
           return resolve_base_directory(*dir, identifier);
         },
         options_);
-    const Reply answer = found->second(Call{invoke, args.value(), scope});
-    if (answer)
-      invoke.responder().resolve_json(answer.value());
-    else
-      invoke.responder().reject_message(answer.error());
-    return true;
+    return run(Call{invoke, args.value(), scope});
   }
 
- private:
   std::string identifier_;
   Json settings_;
   PathScope::Options options_;

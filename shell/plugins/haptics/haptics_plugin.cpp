@@ -7,20 +7,20 @@
 namespace deskview::plugins {
 namespace {
 
-constexpr std::array<std::string_view, 4> commands{"impact_feedback", "notification_feedback",
-                                                   "selection_feedback", "vibrate"};
+constexpr std::array<std::string_view, 4> names{"impact_feedback", "notification_feedback",
+                                                "selection_feedback", "vibrate"};
 
 class HapticsPlugin : public Plugin {
  public:
   std::string_view name() const override { return "haptics"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    for (std::string_view known : commands) {
-      if (command != known) continue;
-      call.responder().reject_message("haptic feedback is not available on this device");
-      return true;
-    }
-    return false;
+  Commands commands() override {
+    Commands table;
+    for (std::string_view command : names)
+      table.now(std::string(command), [](const Invoke&) -> Answer {
+        return error("haptic feedback is not available on this device");
+      });
+    return table;
   }
 };
 

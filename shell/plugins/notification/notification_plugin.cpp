@@ -63,36 +63,44 @@ class NotificationPlugin : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    const Responder& answer = call.responder();
-    if (command == "notify" || command == "show" || command == "batch") {
-      auto args = CallArgs::of(call, command);
-      if (!args) return answer.reject_message(args.error()), true;
-      std::vector<Note> notes;
-      if (command == "batch") {
-        auto batch = read_batch(args.value(), command, app_name_);
-        if (!batch) return answer.reject_message(batch.error()), true;
-        notes = std::move(batch).value();
-      } else {
-        auto note = read_note(args.value(), app_name_);
-        if (!note) return answer.reject_message(note.error()), true;
-        notes.push_back(std::move(note).value());
-      }
-      notifier().show(std::move(notes), answer);
-      return true;
-    }
-    if (command == "is_permission_granted") return answer.resolve(true), true;
-    if (command == "request_permission" || command == "permission_state")
-      return answer.resolve("granted"), true;
-    if (command == "check_permissions") return answer.resolve(Json{{"display", "granted"}}), true;
-    for (std::string_view known : empty_lists)
-      if (command == known) return answer.resolve(Json::array()), true;
-    for (std::string_view known : accepted)
-      if (command == known) return answer.resolve_null(), true;
-    return false;
+  Commands commands() override {
+    Commands table;
+    for (std::string_view command : {"notify", "show", "batch"})
+      table.later(std::string(command),
+                  [this, command](const Invoke& call, const Responder& answer) {
+                    return show(call, command, answer);
+                  });
+    table.now("is_permission_granted", [](const Invoke&) -> Answer { return true; })
+        .now("request_permission", [](const Invoke&) -> Answer { return "granted"; })
+        .now("permission_state", [](const Invoke&) -> Answer { return "granted"; })
+        .now("check_permissions", [](const Invoke&) -> Answer {
+          return Json{{"display", "granted"}};
+        });
+    for (std::string_view command : empty_lists)
+      table.now(std::string(command), [](const Invoke&) -> Answer { return Json::array(); });
+    for (std::string_view command : accepted)
+      table.now(std::string(command), [](const Invoke&) -> Answer { return nullptr; });
+    return table;
   }
 
  private:
+  Result<void> show(const Invoke& call, std::string_view command, const Responder& answer) {
+    auto args = CallArgs::of(call, command);
+    if (!args) return std::move(args).take_error();
+    std::vector<Note> notes;
+    if (command == "batch") {
+      auto batch = read_batch(args.value(), command, app_name_);
+      if (!batch) return std::move(batch).take_error();
+      notes = std::move(batch).value();
+    } else {
+      auto note = read_note(args.value(), app_name_);
+      if (!note) return std::move(note).take_error();
+      notes.push_back(std::move(note).value());
+    }
+    notifier().show(std::move(notes), answer);
+    return {};
+  }
+
   Notifier& notifier() {
     if (!notifier_) notifier_ = std::make_unique<Notifier>(app_name_);
     return *notifier_;

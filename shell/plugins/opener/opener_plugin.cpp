@@ -26,41 +26,38 @@ class OpenerPlugin : public Plugin {
     return open_links_ ? std::string(embedded::link_click_js) : std::string();
   }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes& scopes) override {
-    if (command == "open_url") return open_url(call, scopes), true;
-    if (command == "reveal_item_in_dir") return reveal_item_in_dir(call), true;
-    return false;
+  Commands commands() override {
+    return Commands().later("open_url", &open_url).later("reveal_item_in_dir", &reveal_item_in_dir);
   }
 
  private:
-  static void open_url(Invoke& call, const acl::CallScopes& scopes) {
-    const Responder& answer = call.responder();
+  static Result<void> open_url(const Invoke& call, const acl::CallScopes& scopes,
+                               const Responder& answer) {
     auto args = CallArgs::of(call, "open_url");
-    if (!args) return answer.reject_message(args.error());
+    if (!args) return std::move(args).take_error();
     auto url = args.value().string("url");
-    if (!url) return answer.reject_message(url.error());
+    if (!url) return std::move(url).take_error();
     auto with = args.value().optional_string("with");
-    if (!with) return answer.reject_message(with.error());
+    if (!with) return std::move(with).take_error();
     // No scope item names a program: addresses go to the default handler or nowhere.
     if (with.value())
-      return answer.reject_message("Not allowed to open url " + url.value() + " with " +
-                                   *with.value());
-    if (auto allowed = check_url(url.value(), scopes); !allowed)
-      return answer.reject_message(allowed.error());
+      return error("Not allowed to open url " + url.value() + " with " + *with.value());
+    if (auto allowed = check_url(url.value(), scopes); !allowed) return allowed;
     system_open::open_url(call.app(), std::move(url).value(), answer);
+    return {};
   }
 
-  static void reveal_item_in_dir(Invoke& call) {
-    const Responder& answer = call.responder();
+  static Result<void> reveal_item_in_dir(const Invoke& call, const Responder& answer) {
     auto args = CallArgs::of(call, "reveal_item_in_dir");
-    if (!args) return answer.reject_message(args.error());
+    if (!args) return std::move(args).take_error();
     auto path = args.value().string("path");
-    if (!path) return answer.reject_message(path.error());
+    if (!path) return std::move(path).take_error();
     struct stat info;
     if (path.value().empty() || path.value().front() != '/' ||
         path.value().find('\0') != std::string::npos || ::lstat(path.value().c_str(), &info) != 0)
-      return answer.reject_message("no item to reveal at " + path.value());
+      return error("no item to reveal at " + path.value());
     system_open::reveal(call.app(), std::move(path).value(), answer);
+    return {};
   }
 
   bool open_links_;

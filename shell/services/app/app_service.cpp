@@ -42,21 +42,23 @@ class AppService : public Plugin {
  public:
   std::string_view name() const override { return "app"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    const AppContext& context = call.app().context();
-    const Responder& answer = call.responder();
-    if (command == "name") return answer.resolve(context.package.name), true;
-    if (command == "version") return answer.resolve(context.package.version.to_string()), true;
-    if (command == "identifier") return answer.resolve(context.config.identifier), true;
-    if (command == "runtime_version") return answer.resolve(std::string(shell_version)), true;
-    // Not packaged: a build run from its build folder has no bundle type.
-    if (command == "bundle_type") return answer.resolve(nullptr), true;
-    if (command == "register_listener") return settle(answer, register_listener(call)), true;
-    if (command == "remove_listener") return settle(answer, remove_listener(call)), true;
-    return false;
+  Commands commands() override {
+    return Commands()
+        .now("name", [](const Invoke& call) -> Answer { return context(call).package.name; })
+        .now("version",
+             [](const Invoke& call) -> Answer { return context(call).package.version.to_string(); })
+        .now("identifier",
+             [](const Invoke& call) -> Answer { return context(call).config.identifier; })
+        .now("runtime_version", [](const Invoke&) -> Answer { return std::string(shell_version); })
+        // Not packaged: a build run from its build folder has no bundle type.
+        .now("bundle_type", [](const Invoke&) -> Answer { return nullptr; })
+        .now("register_listener", [this](const Invoke& call) { return register_listener(call); })
+        .now("remove_listener", [this](const Invoke& call) { return remove_listener(call); });
   }
 
  private:
+  static const AppContext& context(const Invoke& call) { return call.app().context(); }
+
   Answer register_listener(const Invoke& call) {
     auto args = CallArgs::of(call, "register_listener");
     if (!args) return std::move(args).take_error();

@@ -17,51 +17,79 @@ bool valid_event_name(const std::string& name) {
   return true;
 }
 
+// The arguments every event command starts with: a JSON object naming a valid event.
+struct EventArgs {
+  const Json& args;
+  std::string event;
+};
+
+Result<EventArgs> event_args(const Invoke& call) {
+  auto parsed = call.payload().json();
+  if (!parsed) return std::move(parsed).take_error();
+  const Json& args = *parsed.value();
+  const auto name = args.find("name");
+  std::string event =
+      name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
+  if (!valid_event_name(event))
+    return error("invalid event name: use letters, digits, -, /, : and _");
+  return EventArgs{args, std::move(event)};
+}
+
+// A command over the event arguments, answered with what `run` returns.
+template <class F>
+auto with_event(F run) {
+  return [run](const Invoke& call) -> Answer {
+    auto args = event_args(call);
+    if (!args) return std::move(args).take_error();
+    return run(call, args.value().args, args.value().event);
+  };
+}
+
+std::string payload_json(const Json& args) {
+  const auto payload = args.find("payload");
+  return payload == args.end() ? "null"
+                               : payload->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Answer listen(const Invoke& call, const Json& args, const std::string& event) {
+  const auto callback = args.find("callback");
+  if (callback == args.end() || !callback->is_number_unsigned())
+    return error("listen needs a numeric callback id");
+  EventHub& hub = call.app().core().listeners();
+  return hub.listen(call.webview_label(), event, callback->get<std::uint64_t>());
+}
+
+Answer unlisten(const Invoke& call, const Json& args, const std::string& event) {
+  const auto listener = args.find("listener");
+  if (listener == args.end() || !listener->is_number_unsigned())
+    return error("unlisten needs a numeric listener id");
+  EventHub& hub = call.app().core().listeners();
+  hub.unlisten(call.webview_label(), event, listener->get<std::uint64_t>());
+  return nullptr;
+}
+
+Answer emit(const Invoke& call, const Json& args, const std::string& event) {
+  (void)call.app().emit_json(event, payload_json(args));
+  return nullptr;
+}
+
+Answer emit_to(const Invoke& call, const Json& args, const std::string& event) {
+  const auto label = args.find("label");
+  if (label == args.end() || !label->is_string()) return error("emit_to needs a target label");
+  (void)call.app().emit_to(label->get<std::string>(), event, payload_json(args));
+  return nullptr;
+}
+
 class EventService : public Plugin {
  public:
   std::string_view name() const override { return "event"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to")
-      return false;
-    const Responder& answer = call.responder();
-    auto parsed = call.payload().json();
-    if (!parsed) return answer.reject_message(parsed.error()), true;
-    const Json& args = *parsed.value();
-    const auto name = args.find("name");
-    const std::string event =
-        name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
-    if (!valid_event_name(event))
-      return answer.reject_message("invalid event name: use letters, digits, -, /, : and _"), true;
-    EventHub& hub = call.app().core().listeners();
-
-    if (command == "listen") {
-      const auto callback = args.find("callback");
-      if (callback == args.end() || !callback->is_number_unsigned())
-        return answer.reject_message("listen needs a numeric callback id"), true;
-      answer.resolve(hub.listen(call.webview_label(), event, callback->get<std::uint64_t>()));
-    } else if (command == "unlisten") {
-      const auto listener = args.find("listener");
-      if (listener == args.end() || !listener->is_number_unsigned())
-        return answer.reject_message("unlisten needs a numeric listener id"), true;
-      hub.unlisten(call.webview_label(), event, listener->get<std::uint64_t>());
-      answer.resolve_null();
-    } else {
-      const auto payload = args.find("payload");
-      std::string json = payload == args.end()
-                             ? "null"
-                             : payload->dump(-1, ' ', false, Json::error_handler_t::replace);
-      if (command == "emit") {
-        (void)call.app().emit_json(event, std::move(json));
-      } else {
-        const auto label = args.find("label");
-        if (label == args.end() || !label->is_string())
-          return answer.reject_message("emit_to needs a target label"), true;
-        (void)call.app().emit_to(label->get<std::string>(), event, std::move(json));
-      }
-      answer.resolve_null();
-    }
-    return true;
+  Commands commands() override {
+    return Commands()
+        .now("listen", with_event(&listen))
+        .now("unlisten", with_event(&unlisten))
+        .now("emit", with_event(&emit))
+        .now("emit_to", with_event(&emit_to));
   }
 };
 

@@ -12,64 +12,77 @@
 namespace deskview::services {
 namespace {
 
+// A new image as a resource of the call's application.
+Answer added(const Invoke& call, Result<std::shared_ptr<Image>> image) {
+  if (!image) return std::move(image).take_error();
+  ResourceTable& table = call.app().core().resources();
+  return table.add(std::move(image).value());
+}
+
+Answer make(const Invoke& call) {
+  auto args = CallArgs::of(call, "new", "rgba");
+  if (!args) return std::move(args).take_error();
+  auto width = args.value().id("width");
+  auto height = args.value().id("height");
+  if (!width) return std::move(width).take_error();
+  if (!height) return std::move(height).take_error();
+  auto rgba = Args("new", call.payload()).bytes("rgba");
+  if (!rgba) return std::move(rgba).take_error();
+  return added(call, Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
+}
+
+// A command on the image that the argument "rid" names.
+template <class F>
+auto on_image(std::string_view command, F run) {
+  return [command, run](const Invoke& call) -> Answer {
+    auto args = CallArgs::of(call, command);
+    if (!args) return std::move(args).take_error();
+    ResourceTable& table = call.app().core().resources();
+    auto image = find_image(args.value(), table);
+    if (!image) return std::move(image).take_error();
+    return run(*image.value());
+  };
+}
+
 class ImageService : public Plugin {
  public:
   explicit ImageService(ImageDecoder decoder) : decoder_(decoder) {}
   std::string_view name() const override { return "image"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    const Responder& answer = call.responder();
-    ResourceTable& table = call.app().core().resources();
-    auto add = [&](Result<std::shared_ptr<Image>> image) {
-      if (!image) return answer.reject_message(image.error());
-      answer.resolve(table.add(std::move(image).value()));
-    };
-    if (command == "new") {
-      auto args = CallArgs::of(call, command, "rgba");
-      if (!args) return answer.reject_message(args.error()), true;
-      auto width = args.value().id("width");
-      auto height = args.value().id("height");
-      if (!width) return answer.reject_message(width.error()), true;
-      if (!height) return answer.reject_message(height.error()), true;
-      auto rgba = Args(command, call.payload()).bytes("rgba");
-      if (!rgba) return answer.reject_message(rgba.error()), true;
-      add(Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
-      return true;
-    }
-    if (command == "from_bytes") {
-      auto bytes = Args(command, call.payload()).bytes("bytes");
-      if (!bytes) return answer.reject_message(bytes.error()), true;
-      add(decode_image(bytes.value(), decoder_));
-      return true;
-    }
-    if (command == "from_path") {
-      auto path = Args(command, call.payload()).string("path");
-      if (!path) return answer.reject_message(path.error()), true;
-      // The system would end the path at a NUL and open another file than the one named.
-      if (auto named = path_rules::check(path.value()); !named) {
-        const Json none = Json::object();
-        answer.reject_message(CallArgs(none, command).invalid("path", named.error()).message);
-        return true;
-      }
-      auto bytes = read_image_file(path.value());
-      if (!bytes) return answer.reject_message(bytes.error()), true;
-      add(decode_image(bytes.value(), decoder_));
-      return true;
-    }
-    if (command != "rgba" && command != "size") return false;
-    auto args = CallArgs::of(call, command);
-    if (!args) return answer.reject_message(args.error()), true;
-    auto image = find_image(args.value(), table);
-    if (!image) return answer.reject_message(image.error()), true;
-    const Image& found = *image.value();
-    if (command == "rgba")
-      answer.resolve_json(encode_byte_array(found.rgba()));
-    else
-      answer.resolve(Json{{"width", found.width()}, {"height", found.height()}});
-    return true;
+  Commands commands() override {
+    return Commands()
+        .now("new", &make)
+        .now("from_bytes", [this](const Invoke& call) { return from_bytes(call); })
+        .now("from_path", [this](const Invoke& call) { return from_path(call); })
+        .now("rgba", on_image("rgba",
+                              [](const Image& image) -> Answer {
+                                return JsonText{encode_byte_array(image.rgba())};
+                              }))
+        .now("size", on_image("size", [](const Image& image) -> Answer {
+               return Json{{"width", image.width()}, {"height", image.height()}};
+             }));
   }
 
  private:
+  Answer from_bytes(const Invoke& call) const {
+    auto bytes = Args("from_bytes", call.payload()).bytes("bytes");
+    if (!bytes) return std::move(bytes).take_error();
+    return added(call, decode_image(bytes.value(), decoder_));
+  }
+
+  Answer from_path(const Invoke& call) const {
+    auto path = Args("from_path", call.payload()).string("path");
+    if (!path) return std::move(path).take_error();
+    // The system would end the path at a NUL and open another file than the one named.
+    if (auto named = path_rules::check(path.value()); !named) {
+      const Json none = Json::object();
+      return CallArgs(none, "from_path").invalid("path", named.error());
+    }
+    auto bytes = read_image_file(path.value());
+    if (!bytes) return std::move(bytes).take_error();
+    return added(call, decode_image(bytes.value(), decoder_));
+  }
+
   ImageDecoder decoder_;
 };
 

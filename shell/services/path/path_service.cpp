@@ -1,6 +1,5 @@
 // "path": the base directories and lexical path operations.
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -124,43 +123,71 @@ std::string current_folder() {
   return failed ? std::string("/") : cwd.string();
 }
 
-Answer run(std::string_view command, const CallArgs& args, const AppContext& context) {
-  if (command == "resolve_directory") return resolve_directory(args, context);
-  if (command == "resolve" || command == "join") {
+// A command over its arguments.
+template <class F>
+auto with_args(std::string_view command, F run) {
+  return [command, run](const Invoke& call) -> Answer {
+    auto args = CallArgs::of(call, command);
+    if (!args) return std::move(args).take_error();
+    return run(args.value(), call);
+  };
+}
+
+// A command over the list of paths under "paths".
+template <class F>
+auto on_paths(std::string_view command, F run) {
+  return with_args(command, [run](const CallArgs& args, const Invoke&) -> Answer {
     auto parts = checked_paths(args, "paths");
     if (!parts) return std::move(parts).take_error();
-    return command == "join" ? path_rules::join(parts.value())
-                             : path_rules::resolve(parts.value(), current_folder());
-  }
-  auto path = checked_path(args, "path");
-  if (!path) return std::move(path).take_error();
-  const std::string& p = path.value();
-  auto text = [](Result<std::string> r) -> Answer {
-    if (!r) return std::move(r).take_error();
-    return Json(std::move(r).value());
-  };
-  if (command == "normalize") return path_rules::normalize(p);
-  if (command == "is_absolute") return path_rules::is_absolute(p);
-  if (command == "dirname") return text(path_rules::dirname(p));
-  if (command == "extname") return text(path_rules::extname(p));
+    return run(parts.value());
+  });
+}
+
+// A command over the path under "path".
+template <class F>
+auto on_path(std::string_view command, F run) {
+  return with_args(command, [run](const CallArgs& args, const Invoke&) -> Answer {
+    auto path = checked_path(args, "path");
+    if (!path) return std::move(path).take_error();
+    return run(path.value(), args);
+  });
+}
+
+Answer basename(const std::string& path, const CallArgs& args) {
   auto suffix = args.optional_string("ext");
   if (!suffix) return std::move(suffix).take_error();
-  return text(path_rules::basename(p, suffix.value().value_or("")));
+  return path_rules::basename(path, suffix.value().value_or(""));
 }
 
 class PathService : public Plugin {
  public:
   std::string_view name() const override { return "path"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    static constexpr std::array<std::string_view, 8> commands = {
-        "resolve_directory", "resolve", "normalize", "join",
-        "dirname",           "extname", "basename",  "is_absolute"};
-    if (std::find(commands.begin(), commands.end(), command) == commands.end()) return false;
-    auto args = CallArgs::of(call, command);
-    if (!args) return call.responder().reject_message(args.error()), true;
-    settle(call.responder(), run(command, args.value(), call.app().context()));
-    return true;
+  Commands commands() override {
+    using Paths = std::vector<std::string>;
+    using Path = const std::string&;
+    Commands table;
+    auto paths = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_paths(name, run));
+    };
+    auto path = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_path(name, run));
+    };
+    table.now("resolve_directory",
+              with_args("resolve_directory", [](const CallArgs& args, const Invoke& call) {
+                return resolve_directory(args, call.app().context());
+              }));
+    paths("resolve", [](const Paths& parts) -> Answer {
+      return path_rules::resolve(parts, current_folder());
+    });
+    paths("join", [](const Paths& parts) -> Answer { return path_rules::join(parts); });
+    path("normalize", [](Path p, const CallArgs&) -> Answer { return path_rules::normalize(p); });
+    path("is_absolute",
+         [](Path p, const CallArgs&) -> Answer { return path_rules::is_absolute(p); });
+    path("dirname", [](Path p, const CallArgs&) -> Answer { return path_rules::dirname(p); });
+    path("extname", [](Path p, const CallArgs&) -> Answer { return path_rules::extname(p); });
+    path("basename", &basename);
+    return table;
   }
 };
 

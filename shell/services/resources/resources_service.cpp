@@ -11,17 +11,17 @@ class ResourcesService : public Plugin {
  public:
   std::string_view name() const override { return "resources"; }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    if (command != "close") return false;
-    const Responder& answer = call.responder();
-    auto args = CallArgs::of(call, command);
-    if (!args) return answer.reject_message(args.error()), true;
+  Commands commands() override { return Commands().now("close", &close); }
+
+ private:
+  static Answer close(const Invoke& call) {
+    auto args = CallArgs::of(call, "close");
+    if (!args) return std::move(args).take_error();
     auto rid = args.value().id("rid");
-    if (!rid) return answer.reject_message(rid.error()), true;
+    if (!rid) return std::move(rid).take_error();
     if (!call.app().core().resources().close(rid.value()))
-      return answer.reject_message("no resource with the id " + std::to_string(rid.value())), true;
-    answer.resolve_null();
-    return true;
+      return error("no resource with the id " + std::to_string(rid.value()));
+    return nullptr;
   }
 };
 

@@ -16,37 +16,56 @@ class WebviewService : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    if (command != "get_all_webviews" && command != "webview_position" &&
-        command != "webview_size" && command != "internal_toggle_devtools")
-      return false;
-    settle(call.responder(), run(command, call));
-    return true;
+  Commands commands() override {
+    using W = WebviewSystem&;
+    using L = const std::string&;
+    Commands table;
+    auto on_label = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_webview(name, run));
+    };
+    table.now("get_all_webviews",
+              on_system("get_all_webviews", [](W system, const Invoke&, const CallArgs&) -> Answer {
+                Json list = Json::array();
+                for (const auto& info : system.webviews())
+                  list.push_back({{"label", info.label}, {"windowLabel", info.window_label}});
+                return list;
+              }));
+    on_label("webview_position", [](W system, L label) -> Answer {
+      return physical_position(system.bounds(label), system.scale_factor(label));
+    });
+    on_label("webview_size", [](W system, L label) -> Answer {
+      return physical_size(system.bounds(label), system.scale_factor(label));
+    });
+    on_label("internal_toggle_devtools", [](W system, L label) -> Answer {
+      system.toggle_devtools(label);
+      return nullptr;
+    });
+    return table;
   }
 
  private:
-  Answer run(std::string_view command, const Invoke& call) {
-    if (!system_) return error("the webview service is not connected to a desktop");
-    auto args = CallArgs::of(call, command);
-    if (!args) return std::move(args).take_error();
-    if (command == "get_all_webviews") {
-      Json list = Json::array();
-      for (const auto& info : system_->webviews())
-        list.push_back({{"label", info.label}, {"windowLabel", info.window_label}});
-      return list;
-    }
-    auto named = args.value().optional_string("label");
-    if (!named) return std::move(named).take_error();
-    const std::string label = named.value().value_or(call.webview_label());
-    if (!system_->has_webview(label)) return error("webview \"" + label + "\" not found");
-    if (command == "internal_toggle_devtools") {
-      system_->toggle_devtools(label);
-      return nullptr;
-    }
-    const LogicalRect bounds = system_->bounds(label);
-    const double scale = system_->scale_factor(label);
-    return command == "webview_position" ? physical_position(bounds, scale)
-                                         : physical_size(bounds, scale);
+  // A command on the desktop's web views, once its arguments are an object.
+  template <class F>
+  Command::Now on_system(std::string_view command, F run) {
+    return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
+      if (!system_) return error("the webview service is not connected to a desktop");
+      auto args = CallArgs::of(call, command);
+      if (!args) return std::move(args).take_error();
+      return run(*system_, call, args.value());
+    };
+  }
+
+  // A command on the web view that "label" names, the calling one by default.
+  template <class F>
+  Command::Now on_webview(std::string_view command, F run) {
+    return on_system(
+        command, [run](WebviewSystem& system, const Invoke& call, const CallArgs& args) -> Answer {
+          auto named = args.optional_string("label");
+          if (!named) return std::move(named).take_error();
+          const std::string label = named.value().value_or(call.webview_label());
+          if (!system.has_webview(label)) return error("webview \"" + label + "\" not found");
+          return run(system, label);
+        });
   }
 
   WebviewSystemFactory connect_;

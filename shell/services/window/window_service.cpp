@@ -1,6 +1,5 @@
 // "window": the application's windows and the monitors, read-only apart from maximizing.
 
-#include <algorithm>
 #include <array>
 
 #include "services/call_args.hpp"
@@ -31,32 +30,31 @@ bool contains(const MonitorInfo& m, double x, double y) {
          y < top + m.geometry.height * s;
 }
 
-constexpr std::array<std::string_view, 26> commands = {"available_monitors",
-                                                       "current_monitor",
-                                                       "cursor_position",
-                                                       "get_all_windows",
-                                                       "inner_position",
-                                                       "inner_size",
-                                                       "internal_toggle_maximize",
-                                                       "is_always_on_top",
-                                                       "is_closable",
-                                                       "is_decorated",
-                                                       "is_enabled",
-                                                       "is_focused",
-                                                       "is_fullscreen",
-                                                       "is_maximizable",
-                                                       "is_maximized",
-                                                       "is_minimizable",
-                                                       "is_minimized",
-                                                       "is_resizable",
-                                                       "is_visible",
-                                                       "monitor_from_point",
-                                                       "outer_position",
-                                                       "outer_size",
-                                                       "primary_monitor",
-                                                       "scale_factor",
-                                                       "theme",
-                                                       "title"};
+Answer monitor_from_point(const WindowSystem& w, const CallArgs& args) {
+  auto x = args.number("x");
+  if (!x) return std::move(x).take_error();
+  auto y = args.number("y");
+  if (!y) return std::move(y).take_error();
+  for (const auto& m : w.monitors())
+    if (contains(m, x.value(), y.value())) return monitor_json(m);
+  return nullptr;
+}
+
+// The state queries, each answered with one flag of the window.
+constexpr std::array<std::pair<std::string_view, bool WindowStates::*>, 12> state_queries{{
+    {"is_fullscreen", &WindowStates::fullscreen},
+    {"is_minimized", &WindowStates::minimized},
+    {"is_maximized", &WindowStates::maximized},
+    {"is_focused", &WindowStates::focused},
+    {"is_decorated", &WindowStates::decorated},
+    {"is_resizable", &WindowStates::resizable},
+    {"is_maximizable", &WindowStates::maximizable},
+    {"is_minimizable", &WindowStates::minimizable},
+    {"is_closable", &WindowStates::closable},
+    {"is_visible", &WindowStates::visible},
+    {"is_enabled", &WindowStates::enabled},
+    {"is_always_on_top", &WindowStates::always_on_top},
+}};
 
 class WindowService : public Plugin {
  public:
@@ -68,72 +66,67 @@ class WindowService : public Plugin {
     return {};
   }
 
-  bool handle(std::string_view command, Invoke& call, const acl::CallScopes&) override {
-    if (std::find(commands.begin(), commands.end(), command) == commands.end()) return false;
-    settle(call.responder(), run(command, call));
-    return true;
-  }
-
- private:
-  Answer run(std::string_view command, const Invoke& call) {
-    if (!system_) return error("the window service is not connected to a desktop");
-    auto args = CallArgs::of(call, command);
-    if (!args) return std::move(args).take_error();
-    auto named = args.value().optional_string("label");
-    if (!named) return std::move(named).take_error();
-    const std::string label = named.value().value_or(call.window_label());
-    if (!system_->has_window(label)) return error("window \"" + label + "\" not found");
-
-    const WindowSystem& w = *system_;
-    if (command == "get_all_windows") return w.labels();
-    if (command == "title") return w.title(label);
-    if (command == "theme") return w.prefers_dark_theme() ? "dark" : "light";
-    if (command == "available_monitors") {
+  Commands commands() override {
+    using W = WindowSystem;
+    using L = const std::string&;
+    using A = const CallArgs&;
+    Commands table;
+    auto add = [&](std::string_view name, auto run) {
+      table.now(std::string(name), on_window(name, run));
+    };
+    add("get_all_windows", [](W& w, L, A) -> Answer { return w.labels(); });
+    add("title", [](W& w, L label, A) -> Answer { return w.title(label); });
+    add("theme", [](W& w, L, A) -> Answer { return w.prefers_dark_theme() ? "dark" : "light"; });
+    add("available_monitors", [](W& w, L, A) -> Answer {
       Json list = Json::array();
       for (const auto& m : w.monitors()) list.push_back(monitor_json(m));
       return list;
-    }
-    if (command == "current_monitor") return monitor_json(w.current_monitor(label));
-    if (command == "primary_monitor") return monitor_json(w.primary_monitor());
-    if (command == "monitor_from_point") return monitor_from_point(args.value());
-    if (command == "internal_toggle_maximize") {
+    });
+    add("current_monitor",
+        [](W& w, L label, A) -> Answer { return monitor_json(w.current_monitor(label)); });
+    add("primary_monitor", [](W& w, L, A) -> Answer { return monitor_json(w.primary_monitor()); });
+    add("monitor_from_point", [](W& w, L, A args) { return monitor_from_point(w, args); });
+    add("internal_toggle_maximize", [](W& w, L label, A) -> Answer {
       // A window that cannot be resized cannot be maximized either.
-      if (w.states(label).resizable) system_->toggle_maximize(label);
+      if (w.states(label).resizable) w.toggle_maximize(label);
       return nullptr;
-    }
-    const double scale = w.scale_factor(label);
-    if (command == "scale_factor") return scale;
-    if (command == "inner_position") return physical_position(w.inner(label), scale);
-    if (command == "inner_size") return physical_size(w.inner(label), scale);
-    if (command == "outer_position") return physical_position(w.outer(label), scale);
-    if (command == "outer_size") return physical_size(w.outer(label), scale);
-    if (command == "cursor_position") return physical_position(w.cursor(), scale);
-    return state(command, w.states(label));
+    });
+    add("scale_factor", [](W& w, L label, A) -> Answer { return w.scale_factor(label); });
+    add("inner_position", [](W& w, L label, A) -> Answer {
+      return physical_position(w.inner(label), w.scale_factor(label));
+    });
+    add("inner_size", [](W& w, L label, A) -> Answer {
+      return physical_size(w.inner(label), w.scale_factor(label));
+    });
+    add("outer_position", [](W& w, L label, A) -> Answer {
+      return physical_position(w.outer(label), w.scale_factor(label));
+    });
+    add("outer_size", [](W& w, L label, A) -> Answer {
+      return physical_size(w.outer(label), w.scale_factor(label));
+    });
+    // The cursor in physical pixels at the scale of the asking window.
+    add("cursor_position", [](W& w, L label, A) -> Answer {
+      return physical_position(w.cursor(), w.scale_factor(label));
+    });
+    for (auto [query, flag] : state_queries)
+      add(query, [flag](W& w, L label, A) -> Answer { return w.states(label).*flag; });
+    return table;
   }
 
-  Answer monitor_from_point(const CallArgs& args) const {
-    auto x = args.number("x");
-    if (!x) return std::move(x).take_error();
-    auto y = args.number("y");
-    if (!y) return std::move(y).take_error();
-    for (const auto& m : system_->monitors())
-      if (contains(m, x.value(), y.value())) return monitor_json(m);
-    return nullptr;
-  }
-
-  static Json state(std::string_view command, const WindowStates& s) {
-    if (command == "is_fullscreen") return s.fullscreen;
-    if (command == "is_minimized") return s.minimized;
-    if (command == "is_maximized") return s.maximized;
-    if (command == "is_focused") return s.focused;
-    if (command == "is_decorated") return s.decorated;
-    if (command == "is_resizable") return s.resizable;
-    if (command == "is_maximizable") return s.maximizable;
-    if (command == "is_minimizable") return s.minimizable;
-    if (command == "is_closable") return s.closable;
-    if (command == "is_visible") return s.visible;
-    if (command == "is_enabled") return s.enabled;
-    return s.always_on_top;  // is_always_on_top
+ private:
+  // A command on the window that "label" names, the calling one by default.
+  template <class F>
+  Command::Now on_window(std::string_view command, F run) {
+    return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
+      if (!system_) return error("the window service is not connected to a desktop");
+      auto args = CallArgs::of(call, command);
+      if (!args) return std::move(args).take_error();
+      auto named = args.value().optional_string("label");
+      if (!named) return std::move(named).take_error();
+      const std::string label = named.value().value_or(call.window_label());
+      if (!system_->has_window(label)) return error("window \"" + label + "\" not found");
+      return run(*system_, label, args.value());
+    };
   }
 
   WindowSystemFactory connect_;
