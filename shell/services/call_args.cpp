@@ -14,6 +14,13 @@ const Json& empty_object() {
 
 }  // namespace
 
+Result<CallArgs> desktop_args(bool connected, std::string_view service, const Invoke& call,
+                              std::string_view command) {
+  if (!connected)
+    return error("the " + std::string(service) + " service is not connected to a desktop");
+  return CallArgs::of(call, command);
+}
+
 Result<CallArgs> CallArgs::of(const Invoke& call, std::string_view command,
                               std::string_view skipped) {
   const std::string name(command);

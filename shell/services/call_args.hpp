@@ -44,6 +44,11 @@ class CallArgs {
   std::string command_;
 };
 
+// The arguments of a service's call that needs the desktop; an error while `service` runs
+// without one.
+Result<CallArgs> desktop_args(bool connected, std::string_view service, const Invoke& call,
+                              std::string_view command);
+
 // The JSON type name used in error texts: "a string", "a number", ...
 std::string describe_json(const Json& value);
 

@@ -202,8 +202,7 @@ class MenuService : public Plugin {
   template <class F>
   Command::Now with_args(std::string_view command, F run) {
     return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      if (!system_) return error("the menu service is not connected to a desktop");
-      auto args = CallArgs::of(call, command);
+      auto args = desktop_args(system_ != nullptr, "menu", call, command);
       if (!args) return failed(std::move(args));
       ResourceTable& table = call.app().core().resources();
       return run(args.value(), call, table);

@@ -48,8 +48,7 @@ class WebviewService : public Plugin {
   template <class F>
   Command::Now on_system(std::string_view command, F run) {
     return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      if (!system_) return error("the webview service is not connected to a desktop");
-      auto args = CallArgs::of(call, command);
+      auto args = desktop_args(system_ != nullptr, "webview", call, command);
       if (!args) return std::move(args).take_error();
       return run(*system_, call, args.value());
     };

@@ -118,8 +118,7 @@ class WindowService : public Plugin {
   template <class F>
   Command::Now on_window(std::string_view command, F run) {
     return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      if (!system_) return error("the window service is not connected to a desktop");
-      auto args = CallArgs::of(call, command);
+      auto args = desktop_args(system_ != nullptr, "window", call, command);
       if (!args) return std::move(args).take_error();
       auto named = args.value().optional_string("label");
       if (!named) return std::move(named).take_error();
