@@ -1,20 +1,16 @@
 #pragma once
 
-#include <memory>
-
 #include <glib-object.h>
+
+#include "glib_ptr.hpp"
 
 namespace deskview::gtk {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
+using GObjectUnref = ReleaseWith<g_object_unref>;
 
 // Owns one reference of a GObject.
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using GObjectPtr = GlibPtr<T, g_object_unref>;
 
 // Takes an extra reference of `object`.
 template <class T>
