@@ -6,6 +6,7 @@
 #include "base/can_allocate.hpp"
 #include "fs/file_system.hpp"
 #include "fs/win32_call.hpp"
+#include "fs/win32_write.hpp"
 
 namespace veska::fs {
 
@@ -69,6 +70,41 @@ IoResult<std::vector<std::uint8_t>> read_to_end(HANDLE file, std::size_t size_hi
   return bytes;
 }
 
+// A refused reservation that only means the file system does not reserve (Wine reserves on
+// none).
+bool reserves_nothing(DWORD code) {
+  return code == ERROR_INVALID_PARAMETER || code == ERROR_INVALID_FUNCTION ||
+         code == ERROR_NOT_SUPPORTED || code == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Reserves the new length first, so that a lack of space fails before the old content is
+// touched; then writes over it from the start and sets the end of file at the new length.
+IoResult<void> replace_content(HANDLE file, std::span<const std::uint8_t> bytes,
+                               const win32::ContentCalls& calls) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(file, &size)) return last_error();
+  const auto length = static_cast<LONGLONG>(bytes.size());
+  // Only growth needs room, and an allocation below the size would cut the file at once.
+  if (length > size.QuadPart) {
+    FILE_ALLOCATION_INFO reserve{};
+    reserve.AllocationSize.QuadPart = length;
+    if (!calls.set_information(file, FileAllocationInfo, &reserve, sizeof reserve) &&
+        !reserves_nothing(::GetLastError()))
+      return last_error();
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kMaxChunk));
+    DWORD written = 0;
+    if (!calls.write(file, bytes.data() + done, want, &written)) return last_error();
+    if (written == 0) return fixed_error(FixedError::write_zero);
+    done += written;
+  }
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  if (!calls.set_information(file, FileEndOfFileInfo, &end, sizeof end)) return last_error();
+  return {};
+}
+
 }  // namespace
 
 IoResult<Metadata> metadata(std::string_view path) {
@@ -112,32 +148,41 @@ IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path) {
 }
 
 IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes) {
+  return win32::write_whole(path, bytes, win32::ContentCalls{});
+}
+
+namespace win32 {
+
+IoResult<void> write_whole(std::string_view path, std::span<const std::uint8_t> bytes,
+                           const ContentCalls& calls) {
   auto wide = system_path(path);
   if (!wide.ok()) return wide.error();
-  // Open-always and then emptied in place: creating anew would fail on a hidden file and
-  // drop its attributes.
-  Handle file(::CreateFileW(wide.value().c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.ok()) return last_error();
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-    FILE_ALLOCATION_INFO allocation{};
-    if (!::SetFileInformationByHandle(file.get(), FileAllocationInfo, &allocation,
-                                      sizeof allocation)) {
-      // Some file systems refuse the allocation size; the end of file does the same here.
-      FILE_END_OF_FILE_INFO end{};
-      if (!::SetFileInformationByHandle(file.get(), FileEndOfFileInfo, &end, sizeof end))
-        return last_error();
+  const wchar_t* name = wide.value().c_str();
+  // An existing file is opened as it is, never created anew: that would fail on a hidden file
+  // and drop its attributes, and the old content stays until the new length is reserved.
+  bool created = false;
+  HANDLE raw = ::CreateFileW(name, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // With delete access: a file that this call cannot fill goes again by its handle, so a
+    // file put in its place meanwhile is never the one removed.
+    raw = ::CreateFileW(name, GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    created = raw != INVALID_HANDLE_VALUE;
+    // A dangling link, or a file made meanwhile: written through as it is, never removed.
+    if (!created && ::GetLastError() == ERROR_FILE_EXISTS) {
+      raw = ::CreateFileW(name, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     }
   }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kMaxChunk));
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, want, &written, nullptr)) return last_error();
-    if (written == 0) return fixed_error(FixedError::write_zero);
-    done += written;
-  }
-  return {};
+  Handle file(raw);
+  if (!file.ok()) return last_error();
+  IoResult<void> done = replace_content(file.get(), bytes, calls);
+  if (!done.ok() && created) delete_by_handle(file.get());
+  return done;
 }
+
+}  // namespace win32
 
 IoResult<void> make_dir(std::string_view path) {
   auto wide = system_path(path);
