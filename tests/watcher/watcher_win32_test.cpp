@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <future>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 #include "watch_fixture.hpp"
 #include "wine.hpp"
@@ -250,5 +252,76 @@ TEST(Win32Watcher, OverflowLosesChangesAndTheWatchGoesOn) {
     GTEST_SKIP() << wine_skip("queues every change instead of overflowing the read's buffer");
   EXPECT_LT(reported, burst);
 }
+
+// A handler that breaks its contract by throwing ends the watch whose change it was given, with
+// one error result naming that watch's path. The process, the watcher's other watches and other
+// watchers go on, and the watcher still ends.
+struct Thrown {
+  const char* name;
+  void (*raise)();
+  const char* reason;
+};
+
+void PrintTo(const Thrown& thrown, std::ostream* out) {
+  *out << thrown.name;
+}
+
+class ThrowingHandler : public testing::TestWithParam<Thrown> {};
+
+TEST_P(ThrowingHandler, EndsItsWatchWithOneError) {
+  TempFolder root;
+  for (const char* folder : {"t", "u"}) fs::create_directory(TempFolder::native(root / folder));
+  const std::string doomed = root / "t";
+  Recorder bystander;
+  ASSERT_FALSE(bystander.watch(doomed));
+  auto [sender, heard] = watcher::make_channel<watcher::EventResult>();
+  {
+    auto made =
+        watcher::Watcher::create([&, sender = std::move(sender)](watcher::EventResult result) {
+          const auto* event = std::get_if<watcher::Event>(&result);
+          if (event && watcher::path_text(event->paths.at(0)).starts_with(doomed + "\\"))
+            GetParam().raise();
+          sender.send(std::move(result));
+        });
+    auto thrower = std::get<watcher::Watcher>(std::move(made));
+    ASSERT_FALSE(thrower.watch(doomed, watcher::Scope::tree));
+    ASSERT_FALSE(thrower.watch(root / "u", watcher::Scope::tree));
+
+    touch(root / "t/first");
+    auto stopped = heard.receive_for(10s);
+    ASSERT_TRUE(stopped) << "no error result";
+    const auto* error = std::get_if<watcher::Error>(&*stopped);
+    ASSERT_TRUE(error) << "an event came first";
+    EXPECT_EQ(error->kind, watcher::ErrorKind::generic);
+    EXPECT_EQ(error->message, std::string("The change reader stopped: ") + GetParam().reason);
+    ASSERT_EQ(error->paths.size(), 1u);
+    EXPECT_EQ(watcher::path_text(error->paths[0]), doomed);
+
+    touch(root / "t/second");
+    touch(root / "u/after");
+    auto next = heard.receive_for(10s);
+    ASSERT_TRUE(next) << "the other watch stopped too";
+    const auto* event = std::get_if<watcher::Event>(&*next);
+    ASSERT_TRUE(event) << "a second error: " << watcher::describe(std::get<watcher::Error>(*next));
+    EXPECT_EQ(watcher::path_text(event->paths.at(0)), root / "u/after");
+  }
+  // The watcher is gone and with it the handler's sending end: what is left drains at once.
+  while (auto late = heard.receive_for(10s)) {
+    EXPECT_FALSE(std::holds_alternative<watcher::Error>(*late))
+        << "a second error: " << watcher::describe(std::get<watcher::Error>(*late));
+  }
+  touch(root / "t/fence");
+  expect_reports(bystander.until({created, root / "t/fence"}),
+                 {{created, root / "t/first"}, {created, root / "t/second"}});
+}
+
+const Thrown thrown_cases[] = {
+    {"Exception", [] { throw std::runtime_error("handler failed"); }, "handler failed"},
+    {"OutOfMemory", [] { throw std::bad_alloc(); }, "out of memory"},
+    {"NoException", [] { throw 42; }, "unknown failure"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32Watcher, ThrowingHandler, testing::ValuesIn(thrown_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <chrono>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "records.hpp"
 
@@ -26,34 +29,79 @@ struct Read {
   alignas(DWORD) std::array<std::byte, kBufferSize> buffer{};
 };
 
-void start_read(WatchState& watch);
-
-void CALLBACK on_read_done(DWORD error, DWORD, OVERLAPPED* overlapped) {
-  std::unique_ptr<Read> read(static_cast<Read*>(overlapped->hEvent));
-  WatchState& watch = *read->watch;
-  if (error == ERROR_OPERATION_ABORTED) {
-    ::ReleaseSemaphore(watch.ended, 1, nullptr);
-    return;
-  }
-  // The next read first, so that the time in which changes go unseen stays short.
-  start_read(watch);
-  for_each_change(read->buffer, watch.folder_path, watch.file,
-                  [&](Event event) { (*watch.sink)(std::move(event)); });
+// Signals that the watch's reads have ended for good.
+void end(WatchState& watch) {
+  ::ReleaseSemaphore(watch.ended, 1, nullptr);
 }
 
-// When the system refuses the read, this watch ends silently.
-void start_read(WatchState& watch) {
+// Starts the watch's next read; false when the system refuses it, which ends the watch
+// silently. Throws when the read's buffer cannot be had.
+bool start_read(WatchState& watch);
+
+// What the exception being handled says.
+std::string current_failure() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& thrown) {
+    return thrown.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+// Called while a failure in the watch's completion is handled: the watch reports it once and
+// reads no more; the thread and the watcher's other watches go on. A read already started ends
+// through its own completion.
+void stop_on_failure(WatchState& watch, bool reading) noexcept {
+  watch.stopped = true;
+  try {
+    (*watch.sink)(Error{ErrorKind::generic,
+                        "The change reader stopped: " + current_failure(),
+                        0,
+                        {watch.file.value_or(watch.folder_path)}});
+  } catch (...) {
+    // The handler refused the news too; the watch ends all the same.
+  }
+  if (reading) {
+    ::CancelIo(watch.folder);
+  } else {
+    end(watch);
+  }
+}
+
+void CALLBACK on_read_done(DWORD error, DWORD, OVERLAPPED* overlapped) noexcept {
+  std::unique_ptr<Read> read(static_cast<Read*>(overlapped->hEvent));
+  WatchState& watch = *read->watch;
+  if (error == ERROR_OPERATION_ABORTED || watch.stopped) {
+    end(watch);
+    return;
+  }
+  bool reading = false;
+  try {
+    // The next read first, so that the time in which changes go unseen stays short.
+    reading = start_read(watch);
+    for_each_change(read->buffer, watch.folder_path, watch.file,
+                    [&](Event event) { (*watch.sink)(std::move(event)); });
+  } catch (...) {
+    stop_on_failure(watch, reading);
+    return;
+  }
+  if (!reading) end(watch);
+}
+
+bool start_read(WatchState& watch) {
   auto read = std::make_unique<Read>();
   read->watch = &watch;
   // Completion routines leave the event member to the caller.
   read->overlapped.hEvent = read.get();
   const BOOL subtree = watch.recursive && !watch.file;
-  if (::ReadDirectoryChangesW(watch.folder, read->buffer.data(), kBufferSize, subtree,
-                              kChangeFilter, nullptr, &read->overlapped, on_read_done)) {
-    read.release();
-  } else {
-    ::ReleaseSemaphore(watch.ended, 1, nullptr);
-  }
+  if (!::ReadDirectoryChangesW(watch.folder, read->buffer.data(), kBufferSize, subtree,
+                               kChangeFilter, nullptr, &read->overlapped, on_read_done))
+    return false;
+  read.release();
+  return true;
 }
 
 Error failure(std::string message, const std::filesystem::path& path) {
@@ -82,17 +130,31 @@ Server::Server(HANDLE wakeup, std::shared_ptr<Sink> sink, Receiver<Command> comm
       commands_(std::move(commands)),
       acks_(std::move(acks)) {}
 
-void Server::run() {
+void Server::run() noexcept {
+  try {
+    serve();
+  } catch (...) {
+    // Only the channels can fail here. The watches end below; the thread's end closes the
+    // answer channel, so a request waiting there hears that the watcher is gone.
+  }
+  stop_all();
+}
+
+void Server::serve() {
   for (;;) {
     while (auto command = commands_.receive_for(std::chrono::milliseconds(0))) {
-      if (std::holds_alternative<StopRequest>(*command)) {
-        stop_all();
-        return;
-      }
-      const auto& request = std::get<WatchRequest>(*command);
-      acks_.send(add_watch(request.path, request.recursive));
+      if (std::holds_alternative<StopRequest>(*command)) return;
+      acks_.send(answer(std::get<WatchRequest>(*command)));
     }
     ::WaitForSingleObjectEx(wakeup_, kWaitMs, TRUE);
+  }
+}
+
+Ack Server::answer(const WatchRequest& request) {
+  try {
+    return add_watch(request.path, request.recursive);
+  } catch (...) {
+    return failure(current_failure(), request.path);
   }
 }
 
@@ -119,10 +181,7 @@ Ack Server::add_watch(const std::filesystem::path& path, bool recursive) {
     return Error{ErrorKind::path_not_found, {}, 0, {path}};
   }
   watch->ended = ::CreateSemaphoreW(nullptr, 0, 1, nullptr);
-  if (watch->ended == nullptr) {
-    ::CloseHandle(watch->folder);
-    return failure("Failed to create semaphore for watch.", path);
-  }
+  if (watch->ended == nullptr) return failure("Failed to create semaphore for watch.", path);
   // A path watched again replaces its earlier watch.
   if (auto earlier = watches_.find(path); earlier != watches_.end()) {
     std::unique_ptr<WatchState> old = std::move(earlier->second);
@@ -130,11 +189,16 @@ Ack Server::add_watch(const std::filesystem::path& path, bool recursive) {
     ::CancelIo(old->folder);
     while (::WaitForSingleObjectEx(old->ended, INFINITE, TRUE) != WAIT_OBJECT_0) {
     }
-    ::CloseHandle(old->folder);
-    ::CloseHandle(old->ended);
   }
   WatchState& recorded = *watches_.emplace(path, std::move(watch)).first->second;
-  start_read(recorded);
+  bool reading = false;
+  try {
+    reading = start_read(recorded);
+  } catch (...) {
+    watches_.erase(path);  // no read of it is pending
+    throw;
+  }
+  if (!reading) end(recorded);
   return path;
 }
 
@@ -145,8 +209,6 @@ void Server::stop_all() {
   for (auto& [path, watch] : watches_) {
     while (::WaitForSingleObjectEx(watch->ended, INFINITE, TRUE) != WAIT_OBJECT_0) {
     }
-    ::CloseHandle(watch->folder);
-    ::CloseHandle(watch->ended);
   }
   watches_.clear();
 }

@@ -17,9 +17,9 @@ namespace watcher::win32 {
 struct Sink {
   std::mutex mutex;
   Handler handler;
-  void operator()(Event event) {
+  void operator()(EventResult result) {
     std::lock_guard lock(mutex);
-    handler(std::move(event));
+    handler(std::move(result));
   }
 };
 
@@ -33,24 +33,39 @@ using Command = std::variant<WatchRequest, StopRequest>;
 using Ack = std::variant<std::filesystem::path, Error>;
 
 // One watched path, owned by the watcher's thread: the open folder, what to report, and the
-// semaphore that the read's completion releases once the read has ended for good.
+// semaphore that the read's completion releases once the read has ended for good. Freed only
+// after that: a pending read's completion still reaches it.
 struct WatchState {
   HANDLE folder = INVALID_HANDLE_VALUE;
   HANDLE ended = nullptr;
   std::filesystem::path folder_path;
   std::optional<std::filesystem::path> file;
   bool recursive = false;
+  // A failure ended the watch: a read that completes afterwards reports nothing.
+  bool stopped = false;
   std::shared_ptr<Sink> sink;
+
+  WatchState() = default;
+  WatchState(const WatchState&) = delete;
+  WatchState& operator=(const WatchState&) = delete;
+  ~WatchState() {
+    if (folder != INVALID_HANDLE_VALUE) ::CloseHandle(folder);
+    if (ended != nullptr) ::CloseHandle(ended);
+  }
 };
 
 // The body of the watcher's thread: serves requests, and between them waits alertably on the
-// wake-up semaphore, 100 ms at a time, which is when the completions of its reads run.
+// wake-up semaphore, 100 ms at a time, which is when the completions of its reads run. Nothing
+// thrown leaves it: a failure in a read's completion ends that watch with one error result,
+// and a request that fails is answered with the failure.
 class Server {
  public:
   Server(HANDLE wakeup, std::shared_ptr<Sink> sink, Receiver<Command> commands, Sender<Ack> acks);
-  void run();
+  void run() noexcept;
 
  private:
+  void serve();
+  Ack answer(const WatchRequest& request);
   Ack add_watch(const std::filesystem::path& path, bool recursive);
   void stop_all();
 
