@@ -1,20 +1,26 @@
-// A full disk under the Win32 whole-file write, on a disk of a few bytes that the write's own
-// calls pretend to be: no real disk can be filled for a test, and Wine reserves nothing.
+// A full disk under the Win32 whole-file write. The calls that change the file's content stand
+// in for a disk of a few bytes: no real disk can be filled for a test, and Wine reserves nothing.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fs/win32_write.hpp"
 #include "fs_fixture.hpp"
 #include "system_text.hpp"
+#include "wine.hpp"
 
 namespace {
 
 using test::os_text;
+
+std::wstring wide(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
 
 BOOL refuse(DWORD code) {
   ::SetLastError(code);
@@ -95,5 +101,28 @@ const DiskCase disk_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Win32Files, Win32FullDisk, testing::ValuesIn(disk_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file this call created goes by its handle, not by its name: a file that took the name
+// meanwhile stays.
+TEST(Win32Files, AFileThatTookTheNameMeanwhileOutlivesAFailedWrite) {
+  test::TempDir dir;
+  const std::string path = dir / "file.txt";
+  const std::string moved = dir / "moved.txt";
+  veska::fs::win32::ContentCalls calls;
+  calls.set_information = [&](HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*, DWORD) -> BOOL {
+    if (!::MoveFileExW(wide(path).c_str(), wide(moved).c_str(), 0)) return FALSE;
+    test::make_file(path, "newcomer");
+    return refuse(ERROR_DISK_FULL);
+  };
+
+  const auto done = veska::fs::win32::write_whole(path, std::vector<std::uint8_t>(100, 'x'), calls);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(veska::fs::error_text(done.error()), os_text(ERROR_DISK_FULL));
+  EXPECT_EQ(test::read_text(path), "newcomer");
+  // Wine loses the deletion of a file renamed through another handle.
+  if (test::wine_version().empty()) {
+    EXPECT_FALSE(test::exists(moved));
+  }
+}
 
 }  // namespace
