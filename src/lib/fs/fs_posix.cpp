@@ -1,12 +1,9 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstddef>
+#include <cstdio>
 #include <optional>
-#include <stdexcept>
 
 #include "base/regular_file.hpp"
 #include "base/remove_tree.hpp"
