@@ -146,20 +146,22 @@ FileResult<OpenedFile> open_regular(std::string_view path, const OpenRequest& re
   OpenedFile& file = opened.value();
   struct stat st;
   std::optional<FileError> failure;
-  if (::fstat(file.fd.get(), &st) != 0)
+  if (::fstat(file.fd.get(), &st) != 0) {
     failure = os_failure(errno);
-  else
+    file.created = false;  // nothing to know it again by
+  } else {
+    file.device = static_cast<std::uint64_t>(st.st_dev);
+    file.inode = static_cast<std::uint64_t>(st.st_ino);
     failure = refuse_unless_regular(st.st_mode);
-  if (!failure && request.truncate && (request.write || request.append) &&
-      retry_eintr([&] { return ::ftruncate(file.fd.get(), 0); }) != 0)
+  }
+  const bool cut = request.truncate && (request.write || request.append);
+  if (!failure && cut && retry_eintr([&] { return ::ftruncate(file.fd.get(), 0); }) != 0)
     failure = os_failure(errno);
   if (failure) {
     if (file.created) remove_if_same(p, file);
     return *failure;
   }
-  file.size = request.truncate ? 0 : static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-  file.device = static_cast<std::uint64_t>(st.st_dev);
-  file.inode = static_cast<std::uint64_t>(st.st_ino);
+  file.size = cut ? 0 : static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   return opened;
 }
 
