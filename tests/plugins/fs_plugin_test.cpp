@@ -241,6 +241,32 @@ TEST_F(FsPlugin, WritesThatCannotFinishKeepTheOldContent) {
             "No such file or directory (os error 2)");
 }
 
+// Whole-file reads, and a line that never ends, stop at the memory the process may take.
+TEST_F(FsPlugin, ReadsStopAtTheMemoryTheProcessMayTake) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings do not fit an address-space limit";
+#endif
+  grant_temp_tree();
+  { std::ofstream create(root_ / "zeros.bin"); }
+  fs::resize_file(root_ / "zeros.bin", std::uintmax_t{200} << 20);
+  const std::string answers = test::in_child([&] {
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    const Json rid = ok("read_text_file_lines", {{"path", at("zeros.bin")}});
+    return refused("read_file", {{"path", at("zeros.bin")}}) + ";" +
+           refused("read_text_file", {{"path", at("zeros.bin")}}) + ";" +
+           refused("read_text_file_lines_next", {{"rid", rid}});
+  });
+  EXPECT_EQ(answers, "out of memory;out of memory;out of memory");
+}
+
 // A recursive removal leaves a mount inside the tree alone, with what is on it.
 TEST_F(FsPlugin, RecursiveRemovalStaysOnItsOwnMount) {
   grant_temp_tree();
@@ -306,9 +332,13 @@ TEST_F(FsPlugin, LinksLeadNowhereOutsideTheScope) {
   EXPECT_FALSE(fs::exists(outside / "made"));
   EXPECT_TRUE(fs::exists(root_ / "private/denied.txt"));
 
-  ok("remove", {{"path", at("out")}});
-  EXPECT_FALSE(fs::is_symlink(root_ / "out"));
-  EXPECT_EQ(content_of(outside / "secret.txt"), "secret");
+  // However it is spelt, the link goes alone.
+  for (const char* spelling : {"", "/", "/.", "//"}) {
+    if (!fs::is_symlink(root_ / "out")) fs::create_directory_symlink(outside, root_ / "out");
+    ok("remove", {{"path", at("out") + spelling}, {"recursive", true}});
+    EXPECT_FALSE(fs::is_symlink(root_ / "out")) << spelling;
+    EXPECT_EQ(content_of(outside / "secret.txt"), "secret") << spelling;
+  }
 }
 
 // A scope folder that is itself reached through a link still holds what lies in it, by
