@@ -1,9 +1,16 @@
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "child_process.hpp"
 #include "deskview/plugins.hpp"
 #include "fake_app.hpp"
 
@@ -171,6 +178,185 @@ TEST_F(FsPlugin, LeadingDotSettingDecidesWhetherStarsMatchHiddenNames) {
   start({{"requireLiteralLeadingDot", false}});
   ok("write_file", {{"path", hidden}, {"data", {1}}});
   EXPECT_TRUE(fs::exists(hidden));
+}
+
+std::string content_of(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A pipe inside the scope: every command that would open it answers at once instead of
+// waiting for a writer, and nothing is written into it.
+TEST_F(FsPlugin, PipesAreRefusedWithoutWaiting) {
+  grant_temp_tree();
+  const std::string pipe = at("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string answers = test::in_child([&] {
+    std::string texts;
+    for (const auto& [command, args] : std::vector<std::pair<std::string, Json>>{
+             {"read_file", {{"path", pipe}}},
+             {"read_text_file", {{"path", pipe}}},
+             {"read_text_file_lines", {{"path", pipe}}},
+             {"open", {{"path", pipe}, {"read", true}}},
+             {"write_file", {{"path", pipe}, {"data", {1}}}},
+         }) {
+      texts += command + ": " + refused(command, args) + "\n";
+    }
+    return texts;
+  });
+  EXPECT_EQ(answers,
+            "read_file: not a regular file\nread_text_file: not a regular file\n"
+            "read_text_file_lines: not a regular file\nopen: not a regular file\n"
+            "write_file: not a regular file\n");
+}
+
+// Replacing and appending stop before the old content is touched when the new length cannot
+// be had (here the process's file-size limit); a file the call made goes again.
+TEST_F(FsPlugin, WritesThatCannotFinishKeepTheOldContent) {
+  grant_temp_tree();
+  std::ofstream(root_ / "kept.txt") << "ORIGINAL";
+  const Json big = Json(std::vector<int>(8192, 7));
+  const std::string answers = test::in_child([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file-size limit");
+    return refused("write_file", {{"path", at("kept.txt")}, {"data", big}}) + ";" +
+           refused("write_file", {{"path", at("kept.txt")}, {"data", big}, {"append", true}}) +
+           ";" + refused("write_file", {{"path", at("made.bin")}, {"data", big}});
+  });
+  EXPECT_EQ(
+      answers,
+      "File too large (os error 27);File too large (os error 27);File too large (os error 27)");
+  const std::string now = content_of(root_ / "kept.txt");
+  EXPECT_TRUE(now == "ORIGINAL") << "now " << now.size() << " bytes";
+  EXPECT_FALSE(fs::exists(root_ / "made.bin"));
+  // The meanings stay: create_new refuses an existing file, append adds, a plain write replaces.
+  EXPECT_EQ(refused("write_file", {{"path", at("kept.txt")}, {"data", {'x'}}, {"createNew", true}}),
+            "File exists (os error 17)");
+  ok("write_file", {{"path", at("kept.txt")}, {"data", {'+'}}, {"append", true}});
+  EXPECT_EQ(content_of(root_ / "kept.txt"), "ORIGINAL+");
+  ok("write_file", {{"path", at("kept.txt")}, {"data", {'n', 'e', 'w'}}});
+  EXPECT_EQ(content_of(root_ / "kept.txt"), "new");
+  EXPECT_EQ(refused("write_file", {{"path", at("none.txt")}, {"data", {1}}, {"create", false}}),
+            "No such file or directory (os error 2)");
+}
+
+// Whole-file reads, and a line that never ends, stop at the memory the process may take.
+TEST_F(FsPlugin, ReadsStopAtTheMemoryTheProcessMayTake) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own mappings do not fit an address-space limit";
+#endif
+  grant_temp_tree();
+  { std::ofstream create(root_ / "zeros.bin"); }
+  fs::resize_file(root_ / "zeros.bin", std::uintmax_t{200} << 20);
+  const std::string answers = test::in_child([&] {
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{room, room};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    const Json rid = ok("read_text_file_lines", {{"path", at("zeros.bin")}});
+    return refused("read_file", {{"path", at("zeros.bin")}}) + ";" +
+           refused("read_text_file", {{"path", at("zeros.bin")}}) + ";" +
+           refused("read_text_file_lines_next", {{"rid", rid}});
+  });
+  EXPECT_EQ(answers, "out of memory;out of memory;out of memory");
+}
+
+// A recursive removal leaves a mount inside the tree alone, with what is on it.
+TEST_F(FsPlugin, RecursiveRemovalStaysOnItsOwnMount) {
+  grant_temp_tree();
+  fs::create_directories(root_ / "tree/mnt");
+  std::ofstream(root_ / "tree/a.txt") << "a";
+  const std::string answer = test::in_child([&] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", at("tree/mnt").c_str(), "tmpfs", 0, "size=64k") != 0)
+      return std::string("skip: no private mount here");
+    std::ofstream(root_ / "tree/mnt/inside.txt") << "mounted";
+    std::string text = refused("remove", {{"path", at("tree")}, {"recursive", true}});
+    text += fs::exists(root_ / "tree/mnt/inside.txt") ? ";kept" : ";gone";
+    text += fs::exists(root_ / "tree/a.txt") ? ";a stays" : ";a gone";
+    return text;
+  });
+  if (answer.starts_with("skip: ")) GTEST_SKIP() << answer;
+  EXPECT_EQ(answer, "Device or resource busy (os error 16);kept;a gone");
+}
+
+// The scope is judged with the path's links resolved too: a link inside the scope leads
+// nowhere outside it, a second name of a denied folder is denied, and the link itself can
+// still be removed.
+TEST_F(FsPlugin, LinksLeadNowhereOutsideTheScope) {
+  grant_temp_tree();
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  std::ofstream(root_ / "private/denied.txt") << "denied";
+  fs::create_directory_symlink(outside, root_ / "out");
+  fs::create_directory_symlink(root_ / "private", root_ / "alias");
+  fs::create_symlink(outside / "made.txt", root_ / "dangling");
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{outside};
+
+  struct Case {
+    const char* command;
+    Json args;
+    std::string named;
+  };
+  for (const Case& c : {
+           Case{"read_file", {{"path", at("out/secret.txt")}}, at("out/secret.txt")},
+           Case{"read_dir", {{"path", at("out")}}, at("out")},
+           Case{"write_file", {{"path", at("out/new.txt")}, {"data", {1}}}, at("out/new.txt")},
+           Case{"write_file", {{"path", at("dangling")}, {"data", {1}}}, at("dangling")},
+           Case{"open",
+                {{"path", at("dangling")}, {"write", true}, {"create", true}},
+                at("dangling")},
+           Case{"read_text_file", {{"path", at("alias/denied.txt")}}, at("alias/denied.txt")},
+           Case{"remove", {{"path", at("alias/denied.txt")}}, at("alias/denied.txt")},
+           Case{"mkdir", {{"path", at("out/made")}}, at("out/made")},
+           Case{"rename",
+                {{"oldPath", at("alias/denied.txt")}, {"newPath", at("moved.txt")}},
+                at("alias/denied.txt")},
+       }) {
+    EXPECT_EQ(refused(c.command, c.args), "forbidden path: " + c.named) << c.command << c.args;
+  }
+  EXPECT_EQ(content_of(outside / "secret.txt"), "secret");
+  EXPECT_FALSE(fs::exists(outside / "new.txt"));
+  EXPECT_FALSE(fs::exists(outside / "made.txt"));
+  EXPECT_FALSE(fs::exists(outside / "made"));
+  EXPECT_TRUE(fs::exists(root_ / "private/denied.txt"));
+
+  // However it is spelt, the link goes alone.
+  for (const char* spelling : {"", "/", "/.", "//"}) {
+    if (!fs::is_symlink(root_ / "out")) fs::create_directory_symlink(outside, root_ / "out");
+    ok("remove", {{"path", at("out") + spelling}, {"recursive", true}});
+    EXPECT_FALSE(fs::is_symlink(root_ / "out")) << spelling;
+    EXPECT_EQ(content_of(outside / "secret.txt"), "secret") << spelling;
+  }
+}
+
+// A scope folder that is itself reached through a link still holds what lies in it, by
+// either name.
+TEST_F(FsPlugin, AScopeFolderBehindALinkStillHoldsItsFiles) {
+  const fs::path link = root_.string() + "-link";
+  fs::create_directory_symlink(root_, link);
+  struct Cleanup {
+    fs::path link;
+    ~Cleanup() { fs::remove(link); }
+  } cleanup{link};
+  ::setenv("TMPDIR", link.c_str(), 1);
+  grant_temp_tree();
+  ok("write_file", {{"path", (link / "f.txt").string()}, {"data", {'x'}}});
+  EXPECT_EQ(ok("read_text_file", {{"path", at("f.txt")}}), "x");
+  EXPECT_EQ(refused("read_dir", {{"path", (link / "private").string()}}),
+            "forbidden path: " + (link / "private").string());
+  EXPECT_EQ(refused("read_dir", {{"path", at("private")}}), "forbidden path: " + at("private"));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ struct OpenOptions {
   unsigned mode = 0666;
 };
 
-// A file descriptor opened with `options`; read-only when no access is asked for.
+// A descriptor of a regular file (anything else is refused without waiting), opened with
+// `options` and non-blocking; read-only when no access is asked for. `truncate` cuts the file
+// once it has been seen to be a regular file.
 Result<int> open_file(const std::string& path, const OpenOptions& options);
 // Writes all of `data`; returns the count written.
 Result<std::size_t> write_all(int fd, std::span<const std::uint8_t> data);
@@ -31,11 +33,14 @@ Result<bool> exists(const std::string& path);
 Result<void> make_dir(const std::string& path, bool recursive, unsigned mode);
 // [{name, isDirectory, isFile, isSymlink}], by name; a link reports what it points to.
 Result<Json> read_dir(const std::string& path);
+// A regular file's whole content; "out of memory" when the process cannot hold it.
 Result<std::vector<std::uint8_t>> read_file(const std::string& path);
-// Writes the whole file; `options` says whether it is created, replaced or appended to.
+// Writes the whole file; `options` says whether it is created, replaced or appended to. The
+// new length is reserved first, so a lack of space leaves the old content whole.
 Result<void> write_file(const std::string& path, std::span<const std::uint8_t> data,
                         const OpenOptions& options);
-// A folder only when empty unless `recursive`; links are removed, never followed.
+// A folder only when empty unless `recursive`; links are removed, never followed, and a
+// recursive removal never leaves its own file system.
 Result<void> remove(const std::string& path, bool recursive);
 // Replaces an existing file at `to`.
 Result<void> rename(const std::string& from, const std::string& to);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/os_error.hpp"
-#include "base/unique_fd.hpp"
+#include "base/regular_file.hpp"
+#include "base/remove_tree.hpp"
 
 namespace deskview::plugins::file_ops {
 namespace {
@@ -24,6 +24,20 @@ Error failure(const std::error_code& code) {
   return error(io_error(code.value()));
 }
 
+Error failure(const base::files::FileError& failed) {
+  return error(base::files::file_error_text(failed));
+}
+
+base::files::OpenRequest request_of(const OpenOptions& o) {
+  return {.read = o.read,
+          .write = o.write,
+          .append = o.append,
+          .truncate = o.truncate,
+          .create = o.create,
+          .create_new = o.create_new,
+          .mode = o.mode};
+}
+
 double millis(const struct timespec& t) {
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec / 1000000);
 }
@@ -31,35 +45,18 @@ double millis(const struct timespec& t) {
 }  // namespace
 
 std::string io_error(int code) {
-  return base::os_error_text(code);
+  return base::files::file_error_text(base::files::os_failure(code));
 }
 
 Result<int> open_file(const std::string& path, const OpenOptions& options) {
-  const bool writes = options.write || options.append;
-  int flags = O_CLOEXEC;
-  flags |= options.read && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-  if (options.append) flags |= O_APPEND;
-  if (options.truncate) flags |= O_TRUNC;
-  if (options.create_new)
-    flags |= O_CREAT | O_EXCL;
-  else if (options.create)
-    flags |= O_CREAT;
-  const int fd = ::open(path.c_str(), flags, options.mode);
-  if (fd < 0) return failure(errno);
-  return fd;
+  auto opened = base::files::open_regular(path, request_of(options));
+  if (!opened) return failure(opened.error());
+  return opened.value().fd.release();
 }
 
 Result<std::size_t> write_all(int fd, std::span<const std::uint8_t> data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  if (auto written = base::files::write_all(fd, data); !written) return failure(written.error());
+  return data.size();
 }
 
 Result<bool> exists(const std::string& path) {
@@ -110,33 +107,20 @@ Result<Json> read_dir(const std::string& path) {
 }
 
 Result<std::vector<std::uint8_t>> read_file(const std::string& path) {
-  auto opened = open_file(path, OpenOptions{.read = true});
-  if (!opened) return std::move(opened).take_error();
-  const base::UniqueFd fd(opened.value());
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return failure(errno);
-  if (S_ISDIR(info.st_mode)) return failure(EISDIR);
-  std::vector<std::uint8_t> content;
-  content.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
-    if (n == 0) break;
-    content.insert(content.end(), chunk, chunk + n);
-  }
-  return content;
+  auto content = base::files::read_whole(path);
+  if (!content) return failure(content.error());
+  return std::move(content).value();
 }
 
 Result<void> write_file(const std::string& path, std::span<const std::uint8_t> data,
                         const OpenOptions& options) {
-  auto opened = open_file(path, options);
-  if (!opened) return std::move(opened).take_error();
-  const base::UniqueFd fd(opened.value());
-  if (auto written = write_all(fd.get(), data); !written) return std::move(written).take_error();
+  auto written = base::files::write_whole(path, data,
+                                          {.create = options.create,
+                                           .create_new = options.create_new,
+                                           .append = options.append,
+                                           .truncate = options.truncate,
+                                           .mode = options.mode});
+  if (!written) return failure(written.error());
   return {};
 }
 
@@ -151,9 +135,7 @@ Result<void> remove(const std::string& path, bool recursive) {
     if (::rmdir(path.c_str()) != 0) return failure(errno);
     return {};
   }
-  std::error_code failed;
-  std::filesystem::remove_all(path, failed);
-  if (failed) return failure(failed);
+  if (auto removed = base::files::remove_tree(path); !removed) return failure(removed.error());
   return {};
 }
 

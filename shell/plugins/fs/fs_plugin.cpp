@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app_core.hpp"
+#include "base/resolve_links.hpp"
 #include "base_dirs.hpp"
 #include "deskview/args.hpp"
 #include "deskview/context.hpp"
@@ -27,12 +28,21 @@ struct Call {
   ResourceTable& resources() const { return invoke.app().core().resources(); }
 };
 
-// The path under `key`, made plain ("." and ".." taken back), once the scope allows it.
-Result<std::string> scoped_path(const Call& call, std::string_view key) {
+// What an operation reaches when the path's last component is a link: the link itself
+// (remove, rename, mkdir), or what it points to (everything that opens or examines).
+enum class Reach { entry, target };
+
+// The path under `key`, made plain ("." and ".." taken back), once the scope allows it both as
+// written and with its links resolved: a link inside the scope must not lead out of it, nor a
+// second name lead into a denied folder.
+Result<std::string> scoped_path(const Call& call, std::string_view key, Reach reach) {
   auto path = call.args.string(key);
   if (!path) return std::move(path).take_error();
   const auto normal = normalize_absolute_path(path.value());
   if (!normal || !call.scope.allows(*normal)) return error("forbidden path: " + path.value());
+  auto resolved = base::files::resolve_links(*normal, reach == Reach::target);
+  if (!resolved) return error(base::files::file_error_text(resolved.error()));
+  if (!call.scope.allows(resolved.value())) return error("forbidden path: " + path.value());
   return *normal;
 }
 
@@ -70,13 +80,13 @@ Result<std::vector<std::uint8_t>> data(const Call& call) {
 }
 
 Answer exists(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   return file_ops::exists(path.value());
 }
 
 Answer mkdir(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::entry);
   if (!path) return std::move(path).take_error();
   auto recursive = flag(call.args, "recursive", false);
   if (!recursive) return std::move(recursive).take_error();
@@ -86,7 +96,7 @@ Answer mkdir(const Call& call) {
 }
 
 Answer open(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   auto options = open_options(call.args, {});
   if (!options) return std::move(options).take_error();
@@ -99,13 +109,13 @@ Answer open(const Call& call) {
 }
 
 Answer read_dir(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   return file_ops::read_dir(path.value());
 }
 
 Answer read_file(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   auto content = file_ops::read_file(path.value());
   if (!content) return std::move(content).take_error();
@@ -113,7 +123,7 @@ Answer read_file(const Call& call) {
 }
 
 Answer read_text_file(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   auto content = file_ops::read_file(path.value());
   if (!content) return std::move(content).take_error();
@@ -122,7 +132,7 @@ Answer read_text_file(const Call& call) {
 }
 
 Answer read_text_file_lines(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   auto fd = file_ops::open_file(path.value(), file_ops::OpenOptions{.read = true});
   if (!fd) return std::move(fd).take_error();
@@ -144,7 +154,7 @@ Answer read_text_file_lines_next(const Call& call) {
 }
 
 Answer remove(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::entry);
   if (!path) return std::move(path).take_error();
   auto recursive = flag(call.args, "recursive", false);
   if (!recursive) return std::move(recursive).take_error();
@@ -152,15 +162,15 @@ Answer remove(const Call& call) {
 }
 
 Answer rename(const Call& call) {
-  auto from = scoped_path(call, "oldPath");
+  auto from = scoped_path(call, "oldPath", Reach::entry);
   if (!from) return std::move(from).take_error();
-  auto to = scoped_path(call, "newPath");
+  auto to = scoped_path(call, "newPath", Reach::entry);
   if (!to) return std::move(to).take_error();
   return file_ops::rename(from.value(), to.value());
 }
 
 Answer stat(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   return file_ops::stat(path.value());
 }
@@ -176,7 +186,7 @@ Answer write(const Call& call) {
 }
 
 Answer write_file(const Call& call) {
-  auto path = scoped_path(call, "path");
+  auto path = scoped_path(call, "path", Reach::target);
   if (!path) return std::move(path).take_error();
   auto options = open_options(call.args, {.write = true, .create = true});
   if (!options) return std::move(options).take_error();
@@ -244,7 +254,12 @@ class FsPlugin : public Plugin {
           if (!dir) return std::nullopt;
           return resolve_base_directory(*dir, identifier);
         },
-        options_);
+        options_,
+        [](std::string_view folder) -> std::optional<std::string> {
+          auto resolved = base::files::resolve_links(folder, true);
+          if (!resolved) return std::nullopt;
+          return std::move(resolved).value();
+        });
     return run(Call{invoke, args.value(), scope});
   }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/regular_file.hpp"
 #include "plugins/fs/file_ops.hpp"
 
 namespace deskview::plugins {
@@ -27,10 +28,15 @@ Result<std::optional<std::string>> LineReader::next() {
       if (errno == EINTR) continue;
       return error(file_ops::io_error(errno));
     }
-    if (n == 0)
+    if (n == 0) {
       at_end_ = true;
-    else
+    } else {
+      // A line without end (a file of zeros, or one that grows) stops where memory does.
+      if (buffer_.size() + static_cast<std::size_t>(n) > buffer_.capacity() &&
+          !base::files::can_hold_content(buffer_.size() + static_cast<std::size_t>(n)))
+        return error("out of memory");
       buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
   }
 }
 

@@ -87,13 +87,37 @@ std::optional<std::string> normalize_absolute_path(std::string_view path) {
   return normal.empty() ? "/" : normal;
 }
 
-PathScope::PathScope(const acl::CallScopes& scopes, const Resolver& resolve, Options options)
-    : allow_(compile(scopes.allow, resolve)),
-      deny_(compile(scopes.deny, resolve)),
+PathScope::PathScope(const acl::CallScopes& scopes, const Resolver& resolve, Options options,
+                     const LinkResolver& links)
+    : allow_(compile(scopes.allow, resolve, links)),
+      deny_(compile(scopes.deny, resolve, links)),
       options_(options) {}
 
+std::optional<PathScope::Pattern> PathScope::with_links_resolved(const Pattern& pattern,
+                                                                 const LinkResolver& links) {
+  // The fixed leading folders: no wildcard, no escape.
+  std::size_t fixed = 0;
+  std::string folder;
+  while (fixed < pattern.size() && (pattern[fixed].literal || pattern[fixed].text.find_first_of(
+                                                                  "*?\\") == std::string::npos)) {
+    folder.append("/").append(pattern[fixed].text);
+    ++fixed;
+  }
+  if (fixed == 0) return std::nullopt;
+  const auto resolved = links(folder);
+  if (!resolved || *resolved == folder) return std::nullopt;
+  const auto normal = normalize_absolute_path(*resolved);
+  if (!normal) return std::nullopt;
+  Pattern twin;
+  for (std::string_view segment : split(*normal))
+    twin.push_back({std::string(segment), true, false});
+  twin.insert(twin.end(), pattern.begin() + static_cast<std::ptrdiff_t>(fixed), pattern.end());
+  return twin;
+}
+
 std::vector<PathScope::Pattern> PathScope::compile(const std::vector<acl::ScopeItem>& items,
-                                                   const Resolver& resolve) {
+                                                   const Resolver& resolve,
+                                                   const LinkResolver& links) {
   std::vector<Pattern> patterns;
   for (const auto& item : items) {
     if (!item.is_object()) continue;
@@ -123,6 +147,8 @@ std::vector<PathScope::Pattern> PathScope::compile(const std::vector<acl::ScopeI
       }
       pattern.push_back({std::string(segment), false, segment == "**"});
     }
+    if (links)
+      if (auto twin = with_links_resolved(pattern, links)) patterns.push_back(std::move(*twin));
     patterns.push_back(std::move(pattern));
   }
   return patterns;

@@ -23,8 +23,15 @@ class PathScope {
     bool require_literal_leading_dot = true;
   };
 
+  // "/home/ana" -> "/data/ana" where "/home" is a link to "/data"; nothing when it cannot tell.
+  using LinkResolver = std::function<std::optional<std::string>(std::string_view folder)>;
+
   // Items without a "path" text, naming an unknown variable or not absolute match nothing.
-  PathScope(const acl::CallScopes& scopes, const Resolver& resolve, Options options);
+  // With `links`, an item whose fixed leading folders pass through links also matches in the
+  // form with the links resolved, so that a path judged with its links resolved meets the
+  // same items.
+  PathScope(const acl::CallScopes& scopes, const Resolver& resolve, Options options,
+            const LinkResolver& links = {});
 
   // Whether `path` (absolute; "." and ".." are resolved by its text, not the disk) is allowed
   // and not denied. A relative path or one with a NUL byte is never allowed.
@@ -39,7 +46,9 @@ class PathScope {
   using Pattern = std::vector<Segment>;
 
   static std::vector<Pattern> compile(const std::vector<acl::ScopeItem>& items,
-                                      const Resolver& resolve);
+                                      const Resolver& resolve, const LinkResolver& links);
+  static std::optional<Pattern> with_links_resolved(const Pattern& pattern,
+                                                    const LinkResolver& links);
   bool matches(const Pattern& pattern, const std::vector<std::string_view>& path) const;
   bool segment_matches(const Segment& segment, std::string_view name) const;
 

@@ -1,13 +1,6 @@
 #include "services/image/image_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "base/os_error.hpp"
-#include "base/unique_fd.hpp"
+#include "base/regular_file.hpp"
 #include "services/image/image.hpp"
 
 namespace deskview::services {
@@ -17,39 +10,20 @@ namespace {
 // the decoder checks the size again for the rest.
 constexpr std::size_t head_bytes = 64 * 1024;
 
-// Reads until `bytes` holds `limit` bytes or the file ends; errno when a read fails.
-int read_up_to(int fd, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-  while (bytes.size() < limit) {
-    const std::size_t had = bytes.size();
-    bytes.resize(std::min(limit, had + std::max<std::size_t>(had, head_bytes)));
-    const ssize_t got = ::read(fd, bytes.data() + had, bytes.size() - had);
-    if (got < 0 && errno == EINTR) {
-      bytes.resize(had);
-      continue;
-    }
-    const int failure = got < 0 ? errno : 0;
-    bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
-    if (got <= 0) return failure;
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
-  auto failed = [&](int code) {
-    return error("failed to read image file " + path + ": " + base::os_error_text(code));
+  namespace files = base::files;
+  const auto failed = [&](const files::FileError& failure) {
+    if (failure.fixed != files::Fixed::none) return error(files::file_error_text(failure));
+    return error("failed to read image file " + path + ": " + files::file_error_text(failure));
   };
-  // Opening a pipe without O_NONBLOCK waits for a writer, on the UI thread.
-  base::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return failed(errno);
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0) return failed(errno);
-  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-  if (!S_ISREG(st.st_mode)) return error("not a regular file");
+  auto opened = files::open_regular(path, files::OpenRequest{.read = true});
+  if (!opened) return failed(opened.error());
+  const int fd = opened.value().fd.get();
 
   std::vector<std::uint8_t> bytes;
-  if (int code = read_up_to(file.get(), bytes, head_bytes)) return failed(code);
+  if (auto read = files::read_into(fd, bytes, head_bytes); !read) return failed(read.error());
   if (bytes.empty()) return error("the image data is empty");
   const auto format = sniff_image_format(bytes);
   if (!format) return error("unsupported image format: expected PNG or JPEG data");
@@ -61,10 +35,14 @@ Result<std::vector<std::uint8_t>> read_image_file(const std::string& path) {
     return error("image file too large: more than " + std::to_string(max_image_file_bytes) +
                  " bytes");
   };
-  if (static_cast<std::uint64_t>(st.st_size) > max_image_file_bytes) return too_large();
-  bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  const std::uint64_t size = opened.value().size;
+  if (size > max_image_file_bytes) return too_large();
+  if (!files::can_hold_content(static_cast<std::size_t>(size)))
+    return failed(files::fixed_failure(files::Fixed::out_of_memory));
+  bytes.reserve(static_cast<std::size_t>(size) + 1);
   // One byte past the limit tells a file at the limit from a larger one, even one that grows.
-  if (int code = read_up_to(file.get(), bytes, max_image_file_bytes + 1)) return failed(code);
+  if (auto read = files::read_into(fd, bytes, max_image_file_bytes + 1); !read)
+    return failed(read.error());
   if (bytes.size() > max_image_file_bytes) return too_large();
   return bytes;
 }

@@ -23,7 +23,8 @@ struct Metadata {
 IoResult<Metadata> metadata(std::string_view path);
 
 // The whole file; out_of_memory when it cannot be held, not_regular_file for anything but a
-// file or a folder (a pipe or a device would block or never end).
+// file or a folder (a pipe or a device would block or never end). It never waits: a file that
+// would (a kernel message file) answers the system's text for it.
 IoResult<std::vector<std::uint8_t>> read_whole(std::string_view path);
 
 // Opens or creates the file and replaces its content in place (it keeps its mode and owner).

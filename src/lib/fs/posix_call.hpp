@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
+#include "base/file_error.hpp"
 #include "fs/io_error.hpp"
 
 // Small helpers shared by the POSIX back end.
@@ -14,6 +17,34 @@ namespace veska::fs::posix {
 inline IoResult<std::string> c_path(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return fixed_error(FixedError::nul_in_path);
   return std::string(path);
+}
+
+// A failure of the shared file helpers, as this layer reports it.
+inline IoError io_error_of(const base::files::FileError& failure) {
+  using base::files::Fixed;
+  switch (failure.fixed) {
+    case Fixed::nul_in_path:
+      return fixed_error(FixedError::nul_in_path);
+    case Fixed::write_zero:
+      return fixed_error(FixedError::write_zero);
+    case Fixed::out_of_memory:
+      return fixed_error(FixedError::out_of_memory);
+    case Fixed::not_regular_file:
+      return fixed_error(FixedError::not_regular_file);
+    case Fixed::none:
+      break;
+  }
+  return os_error(failure.code);
+}
+
+template <class T>
+IoResult<T> io_result_of(base::files::FileResult<T> done) {
+  if (!done) return io_error_of(done.error());
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(done).value();
+  }
 }
 
 // Repeats a call that a signal interrupted.
