@@ -17,7 +17,10 @@ void ResolveManyParts(benchmark::State& state) {
     benchmark::DoNotOptimize(deskview::services::path_rules::resolve(parts, "/work"));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(ResolveManyParts)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResolveManyParts)
+    ->RangeMultiplier(10)
+    ->Range(1'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,9 +105,7 @@ TEST(DialogOptions, TextsAndListsAreBounded) {
     for (std::size_t i = 1; i < count; ++i) out += "\nline";
     return out;
   };
-  const auto filters = [](std::size_t count, Json filter) {
-    return Json::array_t(count, filter);
-  };
+  const auto filters = [](std::size_t count, Json filter) { return Json::array_t(count, filter); };
   const Json one_filter = {{"name", "Images"}, {"extensions", {"png"}}};
   struct Case {
     const char* what;
@@ -117,46 +115,69 @@ TEST(DialogOptions, TextsAndListsAreBounded) {
   };
   const Case cases[] = {
       {"title at the bound", "message", {{"message", "m"}, {"title", text(1024)}}, ""},
-      {"title past it", "message", {{"message", "m"}, {"title", text(16 << 20)}},
+      {"title past it",
+       "message",
+       {{"message", "m"}, {"title", text(16 << 20)}},
        "invalid args `title` for command `message`: expected a title of at most 1024 bytes, got "
        "16777216 bytes"},
       {"message at the bound", "message", {{"message", text(16384)}}, ""},
-      {"message past it", "message", {{"message", text(1 << 20)}},
+      {"message past it",
+       "message",
+       {{"message", text(1 << 20)}},
        "invalid args `message` for command `message`: expected a message of at most 16384 "
        "bytes, got 1048576 bytes"},
       {"lines at the bound", "message", {{"message", lines(256)}}, ""},
-      {"lines past it", "message", {{"message", lines(257)}},
+      {"lines past it",
+       "message",
+       {{"message", lines(257)}},
        "invalid args `message` for command `message`: expected a message of at most 256 lines, "
        "got 257"},
-      {"ok label past the bound", "message", {{"message", "m"}, {"okLabel", text(129)}},
+      {"ok label past the bound",
+       "message",
+       {{"message", "m"}, {"okLabel", text(129)}},
        "invalid args `okLabel` for command `message`: expected a button label of at most 128 "
        "bytes, got 129 bytes"},
-      {"cancel label past the bound", "message", {{"message", "m"}, {"cancelLabel", text(129)}},
+      {"cancel label past the bound",
+       "message",
+       {{"message", "m"}, {"cancelLabel", text(129)}},
        "invalid args `cancelLabel` for command `message`: expected a button label of at most 128 "
        "bytes, got 129 bytes"},
-      {"labels at the bound", "message",
-       {{"message", "m"}, {"okLabel", text(128)}, {"cancelLabel", text(128)}}, ""},
-      {"chooser title past the bound", "open", {{"title", text(1025)}},
+      {"labels at the bound",
+       "message",
+       {{"message", "m"}, {"okLabel", text(128)}, {"cancelLabel", text(128)}},
+       ""},
+      {"chooser title past the bound",
+       "open",
+       {{"title", text(1025)}},
        "invalid args `title` for command `open`: expected a title of at most 1024 bytes, got 1025 "
        "bytes"},
       {"filters at the bound", "open", {{"filters", filters(100, one_filter)}}, ""},
-      {"filters past it", "open", {{"filters", filters(20000, one_filter)}},
+      {"filters past it",
+       "open",
+       {{"filters", filters(20000, one_filter)}},
        "invalid args `filters` for command `open`: expected at most 100 filters, got 20000"},
-      {"filter name past the bound", "open",
+      {"filter name past the bound",
+       "open",
        {{"filters", {{{"name", text(257)}, {"extensions", {"png"}}}}}},
        "invalid args `filters` for command `open`: expected a filter name of at most 256 bytes, "
        "got 257 bytes"},
-      {"extensions at the bound", "open",
-       {{"filters", {{{"name", "n"}, {"extensions", Json::array_t(100, text(64))}}}}}, ""},
-      {"extensions past it", "open",
+      {"extensions at the bound",
+       "open",
+       {{"filters", {{{"name", "n"}, {"extensions", Json::array_t(100, text(64))}}}}},
+       ""},
+      {"extensions past it",
+       "open",
        {{"filters", {{{"name", "n"}, {"extensions", Json::array_t(101, "png")}}}}},
        "invalid args `filters` for command `open`: expected at most 100 extensions in a filter, "
        "got 101"},
-      {"extension past the bound", "open",
+      {"extension past the bound",
+       "open",
        {{"filters", {{{"name", "n"}, {"extensions", {text(65)}}}}}},
        "invalid args `filters` for command `open`: expected an extension of at most 64 bytes, got "
        "65 bytes"},
-      {"default path past the bound", "save", {{"defaultPath", text(4097)}},
+      {"default path past the bound",
+       "save",
+       {{"defaultPath", text(4097)}},
        "invalid args `defaultPath` for command `save`: expected a path of at most 4096 bytes, got "
        "4097 bytes"},
   };

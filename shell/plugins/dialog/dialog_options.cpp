@@ -64,8 +64,8 @@ Result<std::vector<Filter>> read_filters(const CallArgs& args) {
     if (extensions == item.end() || !extensions->is_array())
       return wrong("an array of extensions", extensions == item.end() ? Json() : *extensions);
     const auto& name_text = name->get_ref<const std::string&>();
-    if (auto fits = check_length(args, "filters", "a filter name", name_text,
-                                 max_filter_name_bytes);
+    if (auto fits =
+            check_length(args, "filters", "a filter name", name_text, max_filter_name_bytes);
         !fits)
       return std::move(fits).take_error();
     if (extensions->size() > max_extensions)
