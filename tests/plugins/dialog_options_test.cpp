@@ -100,9 +100,11 @@ TEST(DialogOptions, FileChoiceReadsFiltersAndModes) {
 // is refused with a text that names the argument and the bound.
 TEST(DialogOptions, TextsAndListsAreBounded) {
   const auto text = [](std::size_t bytes) { return std::string(bytes, 'x'); };
+  // Every way a desktop breaks a line counts as one.
   const auto lines = [](std::size_t count) {
+    const char* breaks[] = {"\n", "\r\n", "\r", "\u2028", "\u2029"};
     std::string out = "line";
-    for (std::size_t i = 1; i < count; ++i) out += "\nline";
+    for (std::size_t i = 1; i < count; ++i) out += std::string(breaks[i % 5]) + "line";
     return out;
   };
   const auto filters = [](std::size_t count, Json filter) { return Json::array_t(count, filter); };

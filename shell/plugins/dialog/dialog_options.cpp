@@ -1,7 +1,5 @@
 #include "plugins/dialog/dialog_options.hpp"
 
-#include <algorithm>
-
 namespace deskview::plugins::dialog_options {
 namespace {
 
@@ -38,6 +36,19 @@ Result<std::optional<std::string>> bounded_text(const CallArgs& args, std::strin
     if (auto fits = check_length(args, key, what, *text.value(), max); !fits)
       return std::move(fits).take_error();
   return text;
+}
+
+// The lines of `text` as the desktop lays them out: "\r\n", "\n", "\r", U+2028 and U+2029 each
+// end one.
+std::size_t count_lines(std::string_view text) {
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++lines;
+    else if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029")
+      ++lines;
+  }
+  return lines;
 }
 
 Result<bool> flag(const CallArgs& args, std::string_view key) {
@@ -118,8 +129,7 @@ Result<Message> read_message(const CallArgs& args, Buttons buttons,
   if (auto fits = check_length(args, "message", "a message", message.text, max_message_bytes);
       !fits)
     return std::move(fits).take_error();
-  const auto lines =
-      static_cast<std::size_t>(std::count(message.text.begin(), message.text.end(), '\n')) + 1;
+  const std::size_t lines = count_lines(message.text);
   if (lines > max_message_lines)
     return args.invalid("message", "expected a message of at most " +
                                        std::to_string(max_message_lines) + " lines, got " +
