@@ -51,7 +51,7 @@ struct Responder::State {
     if (!done.exchange(true) && sink) {
       try {
         sink(false, Json("the command ended without an answer").dump());
-      } catch (...) {
+      } catch (const std::exception&) {
         // Nothing more can be done for this call without memory; the program goes on.
       }
     }
