@@ -1,9 +1,8 @@
 #include "call_failures.hpp"
 
-#include <exception>
 #include <new>
 
-#include "deskview/fatal.hpp"
+#include "deskview/json.hpp"
 
 namespace deskview {
 namespace {
@@ -13,19 +12,22 @@ constexpr const char* out_of_memory_json = R"("out of memory")";
 
 }  // namespace
 
+std::string rejection_for(const std::exception& failure) noexcept {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return out_of_memory_json;
+  try {
+    return Json(failure.what()).dump(-1, ' ', false, Json::error_handler_t::replace);
+  } catch (...) {
+    return out_of_memory_json;
+  }
+}
+
 void reject_for_current_exception(const Responder& answer) {
   try {
     throw;
   } catch (const FatalFailure&) {
     throw;
-  } catch (const std::bad_alloc&) {
-    answer.reject_json(out_of_memory_json);
   } catch (const std::exception& failure) {
-    try {
-      answer.reject_message(failure.what());
-    } catch (const std::bad_alloc&) {
-      answer.reject_json(out_of_memory_json);
-    }
+    answer.reject_json(rejection_for(failure));
   }
 }
 

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <exception>
+#include <string>
+
+#include "deskview/fatal.hpp"
 #include "deskview/invoke.hpp"
 
 namespace deskview {
+
+// The JSON text that rejects a call for `failure`: "out of memory" for std::bad_alloc (and
+// whenever the message itself cannot be written), else the exception's message.
+std::string rejection_for(const std::exception& failure) noexcept;
 
 // Rejects a call for the exception in flight: std::bad_alloc with "out of memory", any other
 // std::exception with its message. A fatal failure, or anything that is no std::exception,
@@ -17,6 +25,14 @@ void settle_failures(const Responder& answer, Body&& body) {
   } catch (...) {
     reject_for_current_exception(answer);
   }
+}
+
+// The same for a call answered later, from a callback of C code or a thread of the shell: the
+// call's own failure becomes its rejection and the program goes on; a broken invariant ends
+// the process, as in any other callback.
+template <class Body>
+void settle_later(const Responder& answer, Body&& body) noexcept {
+  run_guarded([&] { settle_failures(answer, body); });
 }
 
 }  // namespace deskview

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "call_failures.hpp"
 #include "json_nesting.hpp"
 
 namespace deskview {
@@ -48,18 +49,34 @@ struct Responder::State {
   State(Sink s, StreamSink st) : sink(std::move(s)), stream(std::move(st)) {}
   ~State() {
     if (!done.exchange(true) && sink) {
-      sink(false, Json("the command ended without an answer").dump());
+      try {
+        sink(false, Json("the command ended without an answer").dump());
+      } catch (const std::exception&) {
+        // Nothing more can be done for this call without memory; the program goes on.
+      }
     }
   }
+  // Every answer, now or later and from any thread, passes here: an answer that cannot be
+  // delivered (memory ran out on the way, say) becomes the call's rejection, as a call that
+  // fails while it runs does. Only a broken invariant goes on up.
   void answer(bool ok, std::string body) {
     if (done.exchange(true)) return;
     try {
       sink(ok, std::move(body));
+    } catch (const std::exception& failure) {
+      reject_instead(failure);
     } catch (...) {
-      // Nothing reached the page (say, memory ran out on the way): the call is still open
-      // for the rejection that the failure brings.
       done.store(false);
       throw;
+    }
+  }
+  void reject_instead(const std::exception& failure) {
+    try {
+      sink(false, rejection_for(failure));
+    } catch (const std::exception&) {
+      // Not even the rejection went out: the call stays open for the last one, when the
+      // call is dropped.
+      done.store(false);
     }
   }
   void answer(BodyStream body) {

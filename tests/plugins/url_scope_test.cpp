@@ -35,6 +35,17 @@ TEST(OpenerScope, OpensOnlyTheDefaultSchemes) {
       {" https://example.com/", false},
       {"", false},
       {"x-scheme:https://example.com", false},
+      // Every control character is refused, the multi-byte ones as the single-byte ones.
+      {"https://example.com/\x7f", false},
+      {"https://example.com/\xc2\x80", false},
+      {"https://example.com/\xc2\x85line", false},
+      {"https://example.com/\xc2\x9f", false},
+      {"https://example.com/\xe2\x80\xa8line", false},
+      {"https://example.com/\xe2\x80\xa9line", false},
+      {"mailto:ana@example.com?body=\xe2\x80\xa8", false},
+      // Their neighbours are ordinary text.
+      {"https://example.com/\xc2\xa0\xc3\xa9", true},
+      {"https://example.com/\xe2\x80\xa7\xe2\x80\xaa\xe2\x82\xac", true},
   };
   for (const auto& c : cases) EXPECT_EQ(check_url(c.url, defaults).ok(), c.opens) << c.url;
   auto refused = check_url("ftp://example.com/file", defaults);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <tuple>
 
 #include "service_call.hpp"
@@ -151,6 +152,124 @@ TEST(ImageService, BadArguments) {
   EXPECT_EQ(images.call("from_path", R"({"path":"/nonexistent/x.png"})").error(),
             "failed to read image file /nonexistent/x.png: No such file or directory (os error 2)");
   EXPECT_FALSE(images.call("to_png", "{}").handled);
+}
+
+// JPEG data of `scans` progressive scans over an 8192 x 8192 frame, each scan followed by
+// `data`, its entropy-coded bytes.
+std::vector<std::uint8_t> progressive_jpeg(std::size_t scans, std::string_view data = "") {
+  std::string jpeg("\xff\xd8", 2);
+  jpeg += std::string("\xff\xdb\x00\x43\x00", 5) + std::string(64, '\x01');
+  jpeg += std::string("\xff\xc2\x00\x0b\x08\x20\x00\x20\x00\x01\x01\x11\x00", 13);
+  jpeg += std::string("\xff\xc4\x00\x14\x00\x01", 6) + std::string(15, '\0') + '\0';
+  for (std::size_t i = 0; i < scans; ++i)
+    jpeg += std::string("\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00", 10) + std::string(data);
+  jpeg += "\xff\xd9";
+  return bytes_of(jpeg);
+}
+
+TEST(Image, JpegScansAreCountedBeforeAnyDecoding) {
+  // Marker bytes inside the entropy-coded data: a stuffed zero, a restart marker, fill bytes.
+  const std::string_view inside("\x12\xff\x00\xda\xff\xd0\xda\xff", 8);
+  const std::string app_with_sos("\xff\xe1\x00\x06\xff\xda\x00\x08", 8);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool decoded;
+  };
+  const Case cases[] = {
+      {"one scan", progressive_jpeg(1), true},
+      {"at the bound", progressive_jpeg(64), true},
+      {"one past it", progressive_jpeg(65), false},
+      {"a thousand", progressive_jpeg(1000), false},
+      {"at the bound with marker bytes in the data", progressive_jpeg(64, inside), true},
+      {"past it with marker bytes in the data", progressive_jpeg(65, inside), false},
+      {"scan markers inside a segment are no scans",
+       [&] {
+         auto bytes = progressive_jpeg(64);
+         const auto app = bytes_of(app_with_sos);
+         for (int i = 0; i < 100; ++i) bytes.insert(bytes.begin() + 2, app.begin(), app.end());
+         return bytes;
+       }(),
+       true},
+  };
+  static int decoder_runs;
+  auto decoder = +[](std::span<const std::uint8_t>, ImageFormat) {
+    ++decoder_runs;
+    return Image::from_rgba({1, 2, 3, 4}, 1, 1);
+  };
+  for (const auto& c : cases) {
+    decoder_runs = 0;
+    auto image = deskview::services::decode_image(c.bytes, decoder);
+    EXPECT_EQ(image.ok() ? "" : image.error(),
+              c.decoded ? "" : "the JPEG data holds more than 64 scans")
+        << c.what;
+    EXPECT_EQ(decoder_runs, c.decoded ? 1 : 0) << c.what;
+  }
+}
+
+// A resource that claims memory without holding any.
+struct Placeholder : deskview::Resource {};
+
+TEST(ResourceTable, ImagesShareOneMemoryBudget) {
+  deskview::ResourceTable table;
+  constexpr std::uint64_t largest = deskview::services::max_image_bytes;
+  static_assert(deskview::ResourceTable::memory_budget == 4 * largest);
+  std::vector<deskview::ResourceTable::Id> ids;
+  for (int i = 0; i < 4; ++i) {
+    auto id = table.add_holding(std::make_shared<Placeholder>(), largest);
+    ASSERT_TRUE(id) << id.error();
+    ids.push_back(id.value());
+  }
+  // Resources that hold nothing counted still fit.
+  EXPECT_NE(table.add(std::make_shared<Placeholder>()), 0u);
+  const std::string full =
+      "out of room for images: the open ones hold 1073741824 bytes of the 1073741824 allowed, "
+      "and this one needs 1; close some with plugin:resources|close first";
+  EXPECT_EQ(table.check_room(1).error(), full);
+  EXPECT_EQ(table.add_holding(std::make_shared<Placeholder>(), 1).error(), full);
+  // Past 64 bits the count must not wrap around to room.
+  EXPECT_FALSE(table.check_room(~std::uint64_t{0}));
+
+  ASSERT_TRUE(table.close(ids.back()));
+  EXPECT_EQ(table.held_bytes(), 3 * largest);
+  EXPECT_TRUE(table.add_holding(std::make_shared<Placeholder>(), largest));
+  EXPECT_FALSE(table.add_holding(std::make_shared<Placeholder>(), 1));
+}
+
+// Twelve decoded images of the largest size held 3 GB: the service refuses the fifth from
+// its header, before decoding, until the page closes one.
+TEST(ImageService, DecodedImagesStayWithinTheBudgetAndDecodeOffTheCallingThread) {
+  static std::thread::id decoded_on;
+  auto decoder = +[](std::span<const std::uint8_t>, ImageFormat) {
+    decoded_on = std::this_thread::get_id();
+    return Image::from_rgba({1, 2, 3, 4}, 1, 1);
+  };
+  test::ServiceHarness images(deskview::services::make_image_service(decoder));
+  deskview::ResourceTable& table = images.core().resources();
+  const auto filler = table.add_holding(std::make_shared<Placeholder>(),
+                                        deskview::ResourceTable::memory_budget - 1000);
+  ASSERT_TRUE(filler);
+
+  // 8192 x 8192 declared in the header, a 256 MiB image once decoded.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x20\x00\0\0\x20\x00", 24);
+  std::string args = R"({"bytes":[)";
+  for (unsigned char c : png) args += std::to_string(c) + ",";
+  args.back() = ']';
+  args += "}";
+  decoded_on = {};
+  auto refused = images.call("from_bytes", args);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error(),
+            "out of room for images: the open ones hold 1073740824 bytes of the 1073741824 "
+            "allowed, and this one needs 268435456; close some with plugin:resources|close first");
+  EXPECT_EQ(decoded_on, std::thread::id());
+
+  ASSERT_TRUE(table.close(filler.value()));
+  auto made = images.call("from_bytes", args);
+  ASSERT_TRUE(made.ok) << made.error();
+  EXPECT_NE(decoded_on, std::thread::id());
+  EXPECT_NE(decoded_on, std::this_thread::get_id());
+  EXPECT_EQ(table.held_bytes(), 4u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 namespace rules = deskview::services::path_rules;
@@ -39,10 +41,23 @@ TEST(PathRules, JoinSkipsEmptyPartsAndNormalizes) {
 
 TEST(PathRules, ResolveReadsFromTheRightUntilAbsolute) {
   using Parts = std::vector<std::string>;
-  EXPECT_EQ(rules::resolve(Parts{}, "/work"), "/work");
-  EXPECT_EQ(rules::resolve(Parts{"a/b", "../c/"}, "/work"), "/work/a/c");
-  EXPECT_EQ(rules::resolve(Parts{"/x", "/y", "z"}, "/work"), "/y/z");
-  EXPECT_EQ(rules::resolve(Parts{"/x", "", "../../.."}, "/work"), "/");
+  // Many parts before the last absolute one, and many after it: only the tail counts.
+  Parts many(50'000, "skipped");
+  many.push_back("/root");
+  for (int i = 0; i < 50'000; ++i) many.push_back(i % 2 ? ".." : "d");
+  many.push_back("end");
+  const std::tuple<const char*, Parts, const char*, const char*> cases[] = {
+      {"nothing", Parts{}, "/work", "/work"},
+      {"relative", Parts{"a/b", "../c/"}, "/work", "/work/a/c"},
+      {"last absolute wins", Parts{"/x", "/y", "z"}, "/work", "/y/z"},
+      {"above the root", Parts{"/x", "", "../../.."}, "/work", "/"},
+      {"empty parts only", Parts{"", ""}, "/work/", "/work"},
+      {"cwd at the root", Parts{"a"}, "/", "/a"},
+      {"absolute first", Parts{"/a", "b", "", "c"}, "/work", "/a/b/c"},
+      {"many parts", many, "/work", "/root/end"},
+  };
+  for (const auto& [what, parts, cwd, resolved] : cases)
+    EXPECT_EQ(rules::resolve(parts, cwd), resolved) << what;
 }
 
 TEST(PathRules, DirnameBasenameExtname) {

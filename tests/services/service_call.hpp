@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "deskview/invoke.hpp"
 #include "deskview/plugin.hpp"
@@ -31,19 +36,33 @@ class ServiceHarness {
     commands_ = service_->commands();
   }
 
+  // Waits for the answer of a command that answers later (from a thread of the service);
+  // an unanswered call fails the test after a minute.
   Answer call(std::string_view command, std::string args_json, std::string window = "main") {
-    Answer answer;
-    deskview::Responder responder([&answer](bool ok, std::string body) {
-      answer.ok = ok;
-      answer.value = deskview::Json::parse(body);
+    struct Pending {
+      std::mutex mutex;
+      std::condition_variable answered;
+      std::optional<Answer> answer;
+    };
+    auto pending = std::make_shared<Pending>();
+    deskview::Responder responder([pending](bool ok, std::string body) {
+      std::lock_guard lock(pending->mutex);
+      pending->answer = Answer{true, ok, deskview::Json::parse(body)};
+      pending->answered.notify_all();
     });
     deskview::Invoke invoke(std::string(command),
                             deskview::Payload::json_text(std::move(args_json)), *app_, window,
                             window, responder);
     const deskview::Command* found = commands_.find(command);
-    answer.handled = found != nullptr;
-    if (found) found->answer(invoke, {});
-    return answer;
+    if (!found) return Answer{};
+    found->answer(invoke, {});
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait_for(lock, std::chrono::minutes(1),
+                                    [&] { return pending->answer.has_value(); })) {
+      ADD_FAILURE() << command << " gave no answer within a minute";
+      return Answer{true, false, "no answer"};
+    }
+    return *pending->answer;
   }
 
   FakeAppCore& core() { return *core_; }

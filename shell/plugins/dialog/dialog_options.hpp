@@ -11,6 +11,19 @@
 // The arguments of the dialog commands, read and checked before any window appears.
 namespace deskview::plugins::dialog_options {
 
+// What a dialog takes from a page, at most. Past these a dialog is of no use to anyone (taller or
+// wider than any screen, a title bar that shows a tenth of it), while the desktop spends
+// minutes laying it out, or refuses the window outright.
+inline constexpr std::size_t max_title_bytes = 1024;
+inline constexpr std::size_t max_message_bytes = 16 * 1024;
+inline constexpr std::size_t max_message_lines = 256;
+inline constexpr std::size_t max_label_bytes = 128;
+inline constexpr std::size_t max_filters = 100;
+inline constexpr std::size_t max_filter_name_bytes = 256;
+inline constexpr std::size_t max_extensions = 100;  // in one filter
+inline constexpr std::size_t max_extension_bytes = 64;
+inline constexpr std::size_t max_default_path_bytes = 4096;
+
 // "message" has one button, "ask" Yes and No, "confirm" OK and Cancel.
 enum class Buttons { ok, yes_no, ok_cancel };
 enum class Kind { info, warning, error, question };

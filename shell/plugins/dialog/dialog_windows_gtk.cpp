@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "deskview/fatal.hpp"
+#include "call_failures.hpp"
 #include "deskview/json.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
@@ -44,8 +44,8 @@ GtkMessageType message_type(Kind kind) {
 }
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-  run_guarded([&] {
-    const Pending& pending = *static_cast<Pending*>(data);
+  const Pending& pending = *static_cast<Pending*>(data);
+  settle_later(pending.answer, [&] {
     if (pending.buttons == Buttons::ok)
       pending.answer.resolve_null();
     else
@@ -69,8 +69,8 @@ Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
 void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
   // The reference that choose_file left for this moment.
   const gtk::GObjectPtr<GtkNativeDialog> done(native);
-  run_guarded([&] {
-    const Pending& pending = *static_cast<Pending*>(data);
+  const Pending& pending = *static_cast<Pending*>(data);
+  settle_later(pending.answer, [&] {
     if (response == GTK_RESPONSE_ACCEPT)
       pending.answer.resolve(chosen_paths(GTK_FILE_CHOOSER(native), pending.multiple));
     else

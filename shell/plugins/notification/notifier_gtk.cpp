@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "deskview/fatal.hpp"
+#include "call_failures.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "plugins/notification/notifier.hpp"
@@ -86,10 +86,12 @@ Notifier::~Notifier() = default;
 
 void Notifier::show(std::vector<Note> notes, Responder answer) {
   worker_->post([notes = std::move(notes), answer = std::move(answer)] {
-    for (const Note& note : notes) {
-      if (auto shown = show_one(note); !shown) return answer.reject_message(shown.error());
-    }
-    answer.resolve_null();
+    settle_later(answer, [&] {
+      for (const Note& note : notes) {
+        if (auto shown = show_one(note); !shown) return answer.reject_message(shown.error());
+      }
+      answer.resolve_null();
+    });
   });
 }
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "deskview/fatal.hpp"
+#include "call_failures.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "plugins/opener/system_open.hpp"
@@ -26,8 +26,8 @@ void launch(const std::string& uri, Responder answer) {
   g_app_info_launch_default_for_uri_async(
       uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context.get()) : nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        run_guarded([&] {
-          std::unique_ptr<Responder> answer(static_cast<Responder*>(data));
+        const std::unique_ptr<Responder> answer(static_cast<Responder*>(data));
+        settle_later(*answer, [&] {
           gtk::GErrorPtr failure;
           if (g_app_info_launch_default_for_uri_finish(result, failure.out()))
             answer->resolve_null();
@@ -47,8 +47,9 @@ void open_parent(std::unique_ptr<Reveal> reveal) {
 }
 
 void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
-  run_guarded([&] {
-    std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  const Responder answer = reveal->answer;  // outlives `reveal`, which the body may hand on
+  settle_later(answer, [&] {
     // Why no file manager answered is of no use: the fallback follows either way.
     const gtk::GVariantPtr reply(
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
@@ -58,8 +59,9 @@ void on_shown(GObject* bus, GAsyncResult* result, gpointer data) {
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
-  run_guarded([&] {
-    std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
+  const Responder answer = reveal->answer;  // outlives `reveal`, which the body may hand on
+  settle_later(answer, [&] {
     gtk::GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, nullptr));
     const gtk::GCharPtr uri(bus ? g_filename_to_uri(reveal->path.c_str(), nullptr, nullptr)
                                 : nullptr);

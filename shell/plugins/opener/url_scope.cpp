@@ -36,12 +36,28 @@ bool any_matches(const std::vector<acl::ScopeItem>& items, std::string_view url)
   return false;
 }
 
+// Whether `url` holds a control character in its UTF-8 text: C0 and DEL, the C1 range (U+0080 to
+// U+009F, NEL among them), and the line and paragraph separators U+2028 and U+2029, which
+// break a line for the handler as a newline would.
+bool holds_control(std::string_view url) {
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto byte = [&](std::size_t at) {
+      return at < url.size() ? static_cast<unsigned char>(url[at]) : 0;
+    };
+    const unsigned char c = byte(i);
+    if (c < 0x20 || c == 0x7f) return true;
+    if (c == 0xc2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9f) return true;
+    if (c == 0xe2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xa8 || byte(i + 2) == 0xa9))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<void> check_url(std::string_view url, const acl::CallScopes& scopes) {
   const Error refused = error("Not allowed to open url " + std::string(url));
-  for (char c : url)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return refused;
+  if (holds_control(url)) return refused;
   const std::string normal = lower_scheme(url);
   for (std::string_view never :
        std::array<std::string_view, 4>{"javascript:", "file:", "data:", "vbscript:"})

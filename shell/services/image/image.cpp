@@ -82,7 +82,53 @@ std::optional<ImageSize> jpeg_size(std::span<const std::uint8_t> bytes) {
   return std::nullopt;
 }
 
+bool standalone_marker(std::uint8_t marker) {
+  return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8);
+}
+
+// Where the entropy-coded data that starts at `at` ends: the next marker that is no stuffed
+// zero and no restart marker.
+std::size_t end_of_scan_data(std::span<const std::uint8_t> bytes, std::size_t at) {
+  for (; at + 1 < bytes.size(); ++at) {
+    if (bytes[at] != 0xff) continue;
+    const std::uint8_t next = bytes[at + 1];
+    if (next == 0x00 || (next >= 0xd0 && next <= 0xd7)) {
+      ++at;
+      continue;
+    }
+    if (next != 0xff) return at;
+  }
+  return bytes.size();
+}
+
 }  // namespace
+
+Result<void> check_jpeg_scans(std::span<const std::uint8_t> bytes) {
+  std::size_t scans = 0;
+  std::size_t at = 2;
+  while (at + 1 < bytes.size() && bytes[at] == 0xff) {
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xff) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xd9) break;  // the end of the image
+    if (standalone_marker(marker)) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > bytes.size()) break;
+    const std::size_t length = big_endian(bytes, at + 2, 2);
+    if (length < 2) break;
+    at += 2 + length;
+    if (marker == 0xda) {
+      if (++scans > max_jpeg_scans)
+        return error("the JPEG data holds more than " + std::to_string(max_jpeg_scans) + " scans");
+      at = end_of_scan_data(bytes, at);
+    }
+  }
+  return {};
+}
 
 std::optional<ImageSize> declared_image_size(std::span<const std::uint8_t> bytes,
                                              ImageFormat format) {
@@ -94,6 +140,8 @@ Result<std::shared_ptr<Image>> decode_image(std::span<const std::uint8_t> bytes,
   if (bytes.empty()) return error("the image data is empty");
   const auto format = sniff_image_format(bytes);
   if (!format) return error("unsupported image format: expected PNG or JPEG data");
+  if (*format == ImageFormat::jpeg)
+    if (auto scans = check_jpeg_scans(bytes); !scans) return std::move(scans).take_error();
   return decoder(bytes, *format);
 }
 

@@ -54,12 +54,23 @@ struct ImageSize {
 std::optional<ImageSize> declared_image_size(std::span<const std::uint8_t> bytes,
                                              ImageFormat format);
 
+// The most scans a JPEG may hold. Sequential data has one scan per group of channels, and
+// encoders write about ten for progressive data (up to 18 for four channels); each scan of a
+// progressive image costs the decoder a pass over all its pixels, so a few bytes per scan
+// could buy minutes of work.
+inline constexpr std::size_t max_jpeg_scans = 64;
+
+// Counts the scans of JPEG data by its markers, without decoding: "the JPEG data holds more
+// than 64 scans" past max_jpeg_scans. Data that strays from the format is left to the decoder.
+Result<void> check_jpeg_scans(std::span<const std::uint8_t> bytes);
+
 // Turns encoded bytes of a known format into pixels; the desktop back end provides it, and
 // refuses with check_image_size() before it allocates the pixels.
 using ImageDecoder = Result<std::shared_ptr<Image>> (*)(std::span<const std::uint8_t> bytes,
                                                         ImageFormat format);
 
-// Decodes PNG or JPEG bytes; an error that says why for anything else.
+// Decodes PNG or JPEG bytes, JPEG data only within max_jpeg_scans; an error that says why for
+// anything else.
 Result<std::shared_ptr<Image>> decode_image(std::span<const std::uint8_t> bytes,
                                             ImageDecoder decoder);
 

@@ -3,20 +3,36 @@
 #include "services/image/image_service.hpp"
 
 #include "app_core.hpp"
+#include "call_failures.hpp"
 #include "deskview/args.hpp"
 #include "deskview/json_bytes.hpp"
 #include "services/call_args.hpp"
 #include "services/image/image_file.hpp"
 #include "services/path/path_rules.hpp"
+#include "work_queue.hpp"
 
 namespace deskview::services {
 namespace {
 
-// A new image as a resource of the call's application.
-Answer added(const Invoke& call, Result<std::shared_ptr<Image>> image) {
+// A new image as a resource of `table`, its pixels counted against the table's memory budget.
+Result<ResourceTable::Id> added(ResourceTable& table, Result<std::shared_ptr<Image>> image) {
   if (!image) return std::move(image).take_error();
-  ResourceTable& table = call.app().core().resources();
-  return table.add(std::move(image).value());
+  const std::uint64_t held = image.value()->rgba().size();
+  return table.add_holding(std::move(image).value(), held);
+}
+
+// Decodes `bytes` into a new image of `table`. A size that is too large, or that the table has
+// no room for, is refused from the header, before the pixels cost anything.
+Result<ResourceTable::Id> decoded(ResourceTable& table, std::span<const std::uint8_t> bytes,
+                                  ImageDecoder decoder) {
+  if (const auto format = sniff_image_format(bytes))
+    if (const auto size = declared_image_size(bytes, *format)) {
+      if (auto fits = check_image_size(size->width, size->height); !fits)
+        return std::move(fits).take_error();
+      if (auto room = table.check_room(std::uint64_t{size->width} * size->height * 4); !room)
+        return std::move(room).take_error();
+    }
+  return added(table, decode_image(bytes, decoder));
 }
 
 Answer make(const Invoke& call) {
@@ -28,7 +44,10 @@ Answer make(const Invoke& call) {
   if (!height) return std::move(height).take_error();
   auto rgba = Args("new", call.payload()).bytes("rgba");
   if (!rgba) return std::move(rgba).take_error();
-  return added(call, Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
+  auto id = added(call.app().core().resources(),
+                  Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
+  if (!id) return std::move(id).take_error();
+  return id.value();
 }
 
 // A command on the image that the argument "rid" names.
@@ -52,8 +71,10 @@ class ImageService : public Plugin {
   Commands commands() override {
     return Commands()
         .now("new", &make)
-        .now("from_bytes", [this](const Invoke& call) { return from_bytes(call); })
-        .now("from_path", [this](const Invoke& call) { return from_path(call); })
+        .later("from_bytes", [this](const Invoke& call,
+                                    const Responder& answer) { return from_bytes(call, answer); })
+        .later("from_path", [this](const Invoke& call,
+                                   const Responder& answer) { return from_path(call, answer); })
         .now("rgba", on_image("rgba",
                               [](const Image& image) -> Answer {
                                 return JsonText{encode_byte_array(image.rgba())};
@@ -64,13 +85,16 @@ class ImageService : public Plugin {
   }
 
  private:
-  Answer from_bytes(const Invoke& call) const {
+  Result<void> from_bytes(const Invoke& call, const Responder& answer) {
     auto bytes = Args("from_bytes", call.payload()).bytes("bytes");
     if (!bytes) return std::move(bytes).take_error();
-    return added(call, decode_image(bytes.value(), decoder_));
+    decode_later(call, answer, [bytes = std::move(bytes).value()]() mutable {
+      return Result<std::vector<std::uint8_t>>(std::move(bytes));
+    });
+    return {};
   }
 
-  Answer from_path(const Invoke& call) const {
+  Result<void> from_path(const Invoke& call, const Responder& answer) {
     auto path = Args("from_path", call.payload()).string("path");
     if (!path) return std::move(path).take_error();
     // The system would end the path at a NUL and open another file than the one named.
@@ -78,12 +102,27 @@ class ImageService : public Plugin {
       const Json none = Json::object();
       return CallArgs(none, "from_path").invalid("path", named.error());
     }
-    auto bytes = read_image_file(path.value());
-    if (!bytes) return std::move(bytes).take_error();
-    return added(call, decode_image(bytes.value(), decoder_));
+    decode_later(call, answer, [path = std::move(path).value()] { return read_image_file(path); });
+    return {};
+  }
+
+  // Reads and decodes on the queue, never on the UI thread: a large or hostile image takes
+  // seconds there. `read` gives the encoded bytes.
+  template <class Read>
+  void decode_later(const Invoke& call, const Responder& answer, Read read) {
+    queue_.post([app = call.app(), answer, decoder = decoder_, read = std::move(read)]() mutable {
+      settle_later(answer, [&] {
+        auto bytes = read();
+        if (!bytes) return answer.reject_message(bytes.error());
+        auto id = decoded(app.core().resources(), bytes.value(), decoder);
+        if (!id) return answer.reject_message(id.error());
+        answer.resolve(Json(id.value()));
+      });
+    });
   }
 
   ImageDecoder decoder_;
+  WorkQueue queue_;  // last: its jobs are finished or dropped before the rest goes
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace deskview::services {
 
-// The "image" service over a decoder of encoded images.
+// The "image" service over a decoder of encoded images. Files are read and decoded on a thread
+// of the service, one image at a time, so `decoder` runs off the UI thread.
 std::unique_ptr<Plugin> make_image_service(ImageDecoder decoder);
 
 // The image that the argument "rid" names.

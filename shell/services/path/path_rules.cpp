@@ -66,14 +66,22 @@ std::string join(const std::vector<std::string>& parts) {
 }
 
 std::string resolve(const std::vector<std::string>& parts, std::string_view cwd) {
-  std::string text;
-  bool absolute = false;
-  for (auto it = parts.rbegin(); it != parts.rend() && !absolute; ++it) {
-    if (it->empty()) continue;
-    text = text.empty() ? *it : *it + "/" + text;
-    absolute = is_absolute(*it);
+  // The last absolute part starts the path; everything before it is ignored. Built left to
+  // right from there, so that the work grows with the text, not with its square.
+  std::size_t first = 0;
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    if (is_absolute(parts[i])) {
+      first = i;
+      break;
+    }
   }
-  if (!absolute) text = text.empty() ? std::string(cwd) : std::string(cwd) + "/" + text;
+  const bool from_cwd = first == 0 && (parts.empty() || !is_absolute(parts.front()));
+  std::string text = from_cwd ? std::string(cwd) : std::string();
+  for (std::size_t i = first; i < parts.size(); ++i) {
+    if (parts[i].empty()) continue;
+    if (!text.empty()) text += '/';
+    text += parts[i];
+  }
   return joined(components(text, true), true);
 }
 

@@ -1,5 +1,6 @@
 """Dialogs in a real window: each appears over the window, a key closes it, and the call
-answers what the key chose; a cancelled file chooser answers null."""
+answers what the key chose; a cancelled file chooser answers null. Texts and lists past their
+bounds are refused before any window appears, and the program goes on."""
 import importlib.util
 import json
 import subprocess
@@ -31,7 +32,15 @@ def run(program, artifacts):
         with bus_module.PrivateBus(folder) as bus, PageServer("plugins_dialog", routes=routes) as page, \
                 Program(program, artifacts, env=bus_module.program_env(bus)) as app:
             app.window_id()
+            for step, error in (
+                ("huge-title", "invalid args `title` for command `message`: expected a title of at most 1024 bytes, got 16777216 bytes"),
+                ("huge-message", "invalid args `message` for command `message`: expected a message of at most 16384 bytes, got 1048576 bytes"),
+                ("many-lines", "invalid args `message` for command `ask`: expected a message of at most 256 lines, got 8001"),
+                ("many-filters", "invalid args `filters` for command `open`: expected at most 100 filters, got 20000"),
+            ):
+                check_equal(page.wait_step(step), {"step": step, "ok": False, "error": error}, step)
             for step, title, key, answer in (
+                ("long-message", "Long message", "Return", None),
                 ("message", "Export done", "Return", None),
                 ("confirm", "Replace copy", "Return", True),
                 ("ask", "Keep draft", "Escape", False),
