@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "deskview/json_bytes.hpp"
 #include "json_nesting.hpp"
 
 namespace deskview {
@@ -45,7 +46,8 @@ Result<const Json*> Payload::json() const {
 }
 
 struct Responder::State {
-  State(Sink s, StreamSink st) : sink(std::move(s)), stream(std::move(st)) {}
+  State(Sink s, StreamSink st, BytesSink b)
+      : sink(std::move(s)), stream(std::move(st)), bytes(std::move(b)) {}
   ~State() {
     if (!done.exchange(true) && sink) {
       sink(false, Json("the command ended without an answer").dump());
@@ -72,14 +74,26 @@ struct Responder::State {
     std::string text = collect(body);
     if (!done.exchange(true)) sink(true, std::move(text));
   }
+  void answer(std::vector<std::uint8_t> content) {
+    if (!bytes) return answer(byte_array_stream(std::move(content)));
+    if (done.exchange(true)) return;
+    try {
+      bytes(std::move(content));
+    } catch (...) {
+      // As for a text answer: nothing reached the page, so the failure's rejection still can.
+      done.store(false);
+      throw;
+    }
+  }
 
   Sink sink;
   StreamSink stream;
+  BytesSink bytes;
   std::atomic<bool> done{false};
 };
 
-Responder::Responder(Sink sink, StreamSink stream)
-    : state_(std::make_shared<State>(std::move(sink), std::move(stream))) {}
+Responder::Responder(Sink sink, StreamSink stream, BytesSink bytes)
+    : state_(std::make_shared<State>(std::move(sink), std::move(stream), std::move(bytes))) {}
 
 void Responder::resolve_json(std::string json_text) const {
   if (state_) state_->answer(true, std::move(json_text));
@@ -87,6 +101,10 @@ void Responder::resolve_json(std::string json_text) const {
 
 void Responder::resolve_stream(BodyStream body) const {
   if (state_) state_->answer(std::move(body));
+}
+
+void Responder::resolve_bytes(std::vector<std::uint8_t> bytes) const {
+  if (state_) state_->answer(std::move(bytes));
 }
 
 void Responder::reject_json(std::string json_text) const {
