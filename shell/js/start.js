@@ -8,6 +8,7 @@
   const WINDOW_LABEL = __DESKVIEW_WINDOW_LABEL__;
   const WEBVIEW_LABEL = __DESKVIEW_WEBVIEW_LABEL__;
   const ENDPOINT = 'deskview-ipc://command/';
+  const ANSWER_PARTS = 'deskview-ipc://answer/';
 
   const callbacks = new Map();
   let nextCallbackId = 1;
@@ -57,20 +58,102 @@
     return value;
   };
 
-  // Large byte arrays are the common heavy argument (file contents): join them directly
-  // instead of letting the replacer build an array of numbers first.
+  // The length of `bytes` written as a JSON array of numbers.
+  const byteArrayLength = (bytes) => {
+    let size = Math.max(bytes.length + 1, 2);
+    for (let i = 0; i < bytes.length; i++) {
+      const b = bytes[i];
+      size += b < 10 ? 1 : b < 100 ? 2 : 3;
+    }
+    return size;
+  };
+
+  // Writes `bytes` as a JSON array of numbers into `out` at `at`; returns where it ended.
+  const writeByteArray = (bytes, out, at) => {
+    out[at++] = 0x5b;
+    for (let i = 0; i < bytes.length; i++) {
+      if (i) out[at++] = 0x2c;
+      const b = bytes[i];
+      if (b >= 100) {
+        out[at++] = 0x30 + ((b / 100) | 0);
+        out[at++] = 0x30 + (((b / 10) | 0) % 10);
+      } else if (b >= 10) {
+        out[at++] = 0x30 + ((b / 10) | 0);
+      }
+      out[at++] = 0x30 + (b % 10);
+    }
+    out[at++] = 0x5d;
+    return at;
+  };
+
+  // Large byte arrays are the common heavy argument (file contents): their digits go straight
+  // into the body, the UTF-8 of the same text that JSON.stringify would give.
   const serialize = (args) => {
     if (args === null || typeof args !== 'object' || Array.isArray(args) || args instanceof Map) {
       return JSON.stringify(args === undefined ? {} : args, replacer);
     }
-    const parts = [];
+    const pieces = ['{'];
+    let count = 0;
+    let hasBytes = false;
     for (const key of Object.keys(args)) {
       const value = args[key];
       if (value === undefined || typeof value === 'function') continue;
-      const text = isBytes(value) ? '[' + asUint8(value).join(',') + ']' : JSON.stringify(value, replacer);
-      if (text !== undefined) parts.push(JSON.stringify(key) + ':' + text);
+      const bytes = isBytes(value) ? asUint8(value) : null;
+      const text = bytes ? '' : JSON.stringify(value, replacer);
+      if (text === undefined) continue;
+      const head = (count++ ? ',' : '') + JSON.stringify(key) + ':' + text;
+      if (typeof pieces[pieces.length - 1] === 'string') pieces[pieces.length - 1] += head;
+      else pieces.push(head);
+      if (bytes) {
+        pieces.push(bytes);
+        hasBytes = true;
+      }
     }
-    return '{' + parts.join(',') + '}';
+    if (typeof pieces[pieces.length - 1] === 'string') pieces[pieces.length - 1] += '}';
+    else pieces.push('}');
+    if (!hasBytes) return pieces[0];
+    const encoder = new TextEncoder();
+    const encoded = pieces.map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
+    let size = 0;
+    for (let i = 0; i < pieces.length; i++)
+      size += typeof pieces[i] === 'string' ? encoded[i].length : byteArrayLength(pieces[i]);
+    const body = new Uint8Array(size);
+    let at = 0;
+    for (let i = 0; i < pieces.length; i++) {
+      if (typeof pieces[i] === 'string') {
+        body.set(encoded[i], at);
+        at += encoded[i].length;
+      } else {
+        at = writeByteArray(pieces[i], body, at);
+      }
+    }
+    return body;
+  };
+
+  // The plain Array of numbers that a JSON answer would have given.
+  const toNumbers = (bytes) => {
+    const out = [];
+    for (let i = 0; i < bytes.length; i++) out.push(bytes[i]);
+    return out;
+  };
+
+  // A byte answer: whole ("bytes"), or its first part with its size and the ticket that
+  // fetches the other parts, one after another ("bytes <size> <ticket>").
+  const readBytes = async (response, lane) => {
+    const [, sizeText, ticket] = lane.split(' ');
+    const first = new Uint8Array(await response.arrayBuffer());
+    if (ticket === undefined) return toNumbers(first);
+    const all = new Uint8Array(Number(sizeText));
+    all.set(first);
+    for (let at = first.length, part = 1; at < all.length; part++) {
+      const next = await fetch(ANSWER_PARTS + ticket + '/' + part, { method: 'POST' });
+      if (next.status !== 200) throw await next.json();
+      const bytes = new Uint8Array(await next.arrayBuffer());
+      if (bytes.length === 0 || bytes.length > all.length - at) throw 'the answer does not match its size';
+      all.set(bytes, at);
+      at += bytes.length;
+    }
+    return toNumbers(all);
   };
 
   const invoke = (command, args = {}, options = {}) =>
@@ -92,7 +175,10 @@
         (response) => {
           // 200 resolves and 400 rejects; the shell answers a refused key with neither, and
           // such a call never settles.
-          if (response.status === 200) response.json().then(resolve, reject);
+          const lane = response.headers.get('X-Deskview-Answer');
+          if (response.status === 200 && lane !== null && lane.startsWith('bytes'))
+            readBytes(response, lane).then(resolve, (error) => reject(typeof error === 'string' ? error : String(error)));
+          else if (response.status === 200) response.json().then(resolve, reject);
           else if (response.status === 400) response.json().then(reject, reject);
         },
         (error) => reject(String(error)),

@@ -10,6 +10,9 @@ void Answer::give(const Responder& responder) && {
     case 1:
       responder.resolve_json(std::move(std::get<1>(state_).text));
       break;
+    case 3:
+      responder.resolve_bytes(std::move(std::get<3>(state_).bytes));
+      break;
     default:
       responder.reject_message(error());
   }

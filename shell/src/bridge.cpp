@@ -28,13 +28,14 @@ Plugin* Bridge::find(std::string_view name) const {
   return it == plugins_.end() ? nullptr : it->second.plugin.get();
 }
 
-bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream) {
+bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream,
+                    Responder::BytesSink bytes) {
   const Admission admission = admit(incoming.command, incoming.token, incoming.origin,
                                     incoming.window_label, incoming.webview_label);
   if (admission.verdict == Admission::Verdict::wrong_key) return false;
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
-              Responder(std::move(sink), std::move(stream)));
+              Responder(std::move(sink), std::move(stream), std::move(bytes)));
   // One policy for plugins and the program's own commands: a call that fails, or runs out of
   // memory, while it runs or is answered is rejected; the program goes on.
   settle_failures(call.responder(), [&] {

@@ -54,7 +54,8 @@ class Bridge {
 
   // Returns false when the invoke key does not match: nothing ran and `sink` is never called.
   // Otherwise the call settles exactly once through `sink` (or `stream`), now or later.
-  bool handle(IncomingCall call, Responder::Sink sink, Responder::StreamSink stream = {});
+  bool handle(IncomingCall call, Responder::Sink sink, Responder::StreamSink stream = {},
+              Responder::BytesSink bytes = {});
 
  private:
   void handle_plugin_command(Invoke& call, const std::vector<const acl::CommandGrant*>& grants);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "call_failures.hpp"
+#include "deskview/json_bytes.hpp"
 #include "json_nesting.hpp"
 
 namespace deskview {
@@ -46,7 +47,8 @@ Result<const Json*> Payload::json() const {
 }
 
 struct Responder::State {
-  State(Sink s, StreamSink st) : sink(std::move(s)), stream(std::move(st)) {}
+  State(Sink s, StreamSink st, BytesSink b)
+      : sink(std::move(s)), stream(std::move(st)), bytes(std::move(b)) {}
   ~State() {
     if (!done.exchange(true) && sink) {
       try {
@@ -89,14 +91,28 @@ struct Responder::State {
     std::string text = collect(body);
     if (!done.exchange(true)) sink(true, std::move(text));
   }
+  void answer(std::vector<std::uint8_t> content) {
+    if (!bytes) return answer(byte_array_stream(std::move(content)));
+    if (done.exchange(true)) return;
+    try {
+      bytes(std::move(content));
+    } catch (const std::exception& failure) {
+      // As for a text answer: nothing reached the page, so the failure's rejection still can.
+      reject_instead(failure);
+    } catch (...) {
+      done.store(false);
+      throw;
+    }
+  }
 
   Sink sink;
   StreamSink stream;
+  BytesSink bytes;
   std::atomic<bool> done{false};
 };
 
-Responder::Responder(Sink sink, StreamSink stream)
-    : state_(std::make_shared<State>(std::move(sink), std::move(stream))) {}
+Responder::Responder(Sink sink, StreamSink stream, BytesSink bytes)
+    : state_(std::make_shared<State>(std::move(sink), std::move(stream), std::move(bytes))) {}
 
 void Responder::resolve_json(std::string json_text) const {
   if (state_) state_->answer(true, std::move(json_text));
@@ -104,6 +120,10 @@ void Responder::resolve_json(std::string json_text) const {
 
 void Responder::resolve_stream(BodyStream body) const {
   if (state_) state_->answer(std::move(body));
+}
+
+void Responder::resolve_bytes(std::vector<std::uint8_t> bytes) const {
+  if (state_) state_->answer(std::move(bytes));
 }
 
 void Responder::reject_json(std::string json_text) const {

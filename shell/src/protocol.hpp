@@ -12,6 +12,8 @@ inline constexpr std::string_view own_host = "app";
 // Commands travel as POST deskview-ipc://command/<percent-encoded name>.
 inline constexpr std::string_view ipc_scheme = "deskview-ipc";
 inline constexpr std::string_view token_header = "X-Deskview-Token";
+// The later parts of a byte answer: POST deskview-ipc://answer/<ticket>/<part number>.
+inline constexpr std::string_view answer_part_address = "deskview-ipc://answer/";
 // Every custom protocol registered with the engine.
 inline constexpr std::array<std::string_view, 2> custom_protocols = {ipc_scheme, own_scheme};
 // Fetches the data of a channel; needs no grant.

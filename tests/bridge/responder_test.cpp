@@ -68,4 +68,45 @@ TEST(Responder, AnEarlierAnswerWinsOverAStream) {
   EXPECT_TRUE(got.streams.empty());
 }
 
+// A byte buffer goes as bytes where the back end takes them, and as the same array of numbers
+// in JSON text where it does not.
+TEST(Responder, AByteAnswerTakesTheBytesLaneOrBecomesJsonText) {
+  const std::vector<std::uint8_t> bytes = {0, 9, 10, 99, 100, 255};
+  const std::string text = "[0,9,10,99,100,255]";
+  struct Case {
+    bool stream_sink;
+    bool bytes_sink;
+  };
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
+    Recorded got;
+    std::vector<std::vector<std::uint8_t>> raw;
+    {
+      deskview::Responder::StreamSink stream;
+      if (c.stream_sink)
+        stream = [&](deskview::BodyStream body) { got.streams.push_back(deskview::collect(body)); };
+      deskview::Responder::BytesSink as_bytes;
+      if (c.bytes_sink)
+        as_bytes = [&](std::vector<std::uint8_t> b) { raw.push_back(std::move(b)); };
+      deskview::Responder responder(
+          [&](bool ok, std::string body) { got.texts.emplace_back(ok, std::move(body)); },
+          std::move(stream), std::move(as_bytes));
+      responder.resolve_bytes(bytes);
+      responder.resolve_bytes({1});
+      responder.reject_message("too late");
+    }
+    SCOPED_TRACE(testing::Message()
+                 << "stream sink " << c.stream_sink << ", bytes sink " << c.bytes_sink);
+    if (c.bytes_sink) {
+      EXPECT_EQ(raw, std::vector<std::vector<std::uint8_t>>{bytes});
+      EXPECT_TRUE(got.texts.empty() && got.streams.empty());
+    } else if (c.stream_sink) {
+      EXPECT_EQ(got.streams, std::vector<std::string>{text});
+      EXPECT_TRUE(got.texts.empty());
+    } else {
+      EXPECT_EQ(got.texts, (std::vector<std::pair<bool, std::string>>{{true, text}}));
+    }
+  }
+}
+
 }  // namespace

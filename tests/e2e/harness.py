@@ -94,12 +94,13 @@ def require_free_port(host="127.0.0.1", port=3000):
 class PageServer:
     """Serves tests/e2e/pages/<scenario>/ at / and collects the page's reports."""
 
-    def __init__(self, scenario, host="127.0.0.1", port=3000, routes=None):
+    def __init__(self, scenario, host="127.0.0.1", port=3000, routes=None, sinks=None):
         self.reports = []
         self.requests = []  # every GET's path, query included, in the order received
         self.condition = threading.Condition()
         self.root = HERE / "pages" / scenario
         self.routes = routes or {}
+        self.sinks = sinks or {}  # path -> function given the body of a POST there
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -125,6 +126,10 @@ class PageServer:
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
+                path = self.path.split("?", 1)[0]
+                if path in server.sinks:
+                    server.sinks[path](self.rfile.read(length))
+                    return self.send_body(b"{}", "application/json")
                 data = json.loads(self.rfile.read(length) or b"null")
                 with server.condition:
                     server.reports.append(data)

@@ -116,6 +116,29 @@ TEST_F(FsPlugin, EmptyScopeRefusesEveryPathBeforeTouchingIt) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept");
 }
 
+// Where the back end carries bytes, a file's content goes to it as they are, not as JSON text.
+TEST_F(FsPlugin, ReadFileAnswersWithTheBytesWhereTheyCanTravelAsBytes) {
+  grant_temp_tree();
+  const std::string file = at("bytes.bin");
+  std::string content(256, '\0');
+  for (int i = 0; i < 256; ++i) content[i] = static_cast<char>(i);
+  std::ofstream(file, std::ios::binary) << content;
+  std::vector<std::vector<std::uint8_t>> raw;
+  int texts = 0;
+  {
+    deskview::Invoke invoke(
+        "plugin:fs|read_file", deskview::Payload::json_text(Json{{"path", file}}.dump()), app_,
+        "main", "main",
+        deskview::Responder(
+            [&](bool, std::string) { ++texts; }, {},
+            [&](std::vector<std::uint8_t> bytes) { raw.push_back(std::move(bytes)); }));
+    commands_.find("read_file")->answer(invoke, scopes_);
+  }
+  EXPECT_EQ(texts, 0);
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(std::string(raw[0].begin(), raw[0].end()), content);
+}
+
 TEST_F(FsPlugin, WorksInsideAGrantedTree) {
   grant_temp_tree();
   const std::string dir = at("a/b"), file = at("a/b/f.txt");

@@ -51,10 +51,14 @@ class Responder {
   using Sink = std::function<void(bool ok, std::string body)>;
   // Takes a resolving answer that is written as the engine reads it.
   using StreamSink = std::function<void(BodyStream body)>;
+  // Takes a resolving answer that is a byte buffer, for a back end that carries bytes as they
+  // are; the page still receives an array of numbers.
+  using BytesSink = std::function<void(std::vector<std::uint8_t> bytes)>;
 
   Responder() = default;
-  // Without a stream sink, a streamed answer is collected and given to `sink` whole.
-  explicit Responder(Sink sink, StreamSink stream = {});
+  // Without a stream sink, a streamed answer is collected and given to `sink` whole. Without a
+  // bytes sink, a byte buffer is written as JSON text and streamed (or collected) that way.
+  explicit Responder(Sink sink, StreamSink stream = {}, BytesSink bytes = {});
 
   void resolve_json(std::string json_text) const;
   void reject_json(std::string json_text) const;
@@ -63,6 +67,8 @@ class Responder {
   void resolve_null() const { resolve_json("null"); }
   // Resolves with JSON text that `body` produces; for answers too large to build first.
   void resolve_stream(BodyStream body) const;
+  // Resolves with `bytes` as an array of numbers, one per byte.
+  void resolve_bytes(std::vector<std::uint8_t> bytes) const;
   // Rejects with `message` as a JSON string.
   void reject_message(std::string_view message) const;
 

@@ -8,7 +8,6 @@
 #include "base_dirs.hpp"
 #include "deskview/args.hpp"
 #include "deskview/context.hpp"
-#include "deskview/json_bytes.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/fs/file_ops.hpp"
 #include "plugins/fs/open_files.hpp"
@@ -119,7 +118,7 @@ Answer read_file(const Call& call) {
   if (!path) return std::move(path).take_error();
   auto content = file_ops::read_file(path.value());
   if (!content) return std::move(content).take_error();
-  return JsonText{encode_byte_array(content.value())};
+  return ByteArray{std::move(content).value()};
 }
 
 Answer read_text_file(const Call& call) {

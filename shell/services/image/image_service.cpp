@@ -5,7 +5,6 @@
 #include "app_core.hpp"
 #include "call_failures.hpp"
 #include "deskview/args.hpp"
-#include "deskview/json_bytes.hpp"
 #include "services/call_args.hpp"
 #include "services/image/image_file.hpp"
 #include "services/path/path_rules.hpp"
@@ -77,7 +76,8 @@ class ImageService : public Plugin {
                                    const Responder& answer) { return from_path(call, answer); })
         .now("rgba", on_image("rgba",
                               [](const Image& image) -> Answer {
-                                return JsonText{encode_byte_array(image.rgba())};
+                                const auto rgba = image.rgba();
+                                return ByteArray{{rgba.begin(), rgba.end()}};
                               }))
         .now("size", on_image("size", [](const Image& image) -> Answer {
                return Json{{"width", image.width()}, {"height", image.height()}};

@@ -14,6 +14,7 @@
 #include "deskview/builder.hpp"
 #include "gobject_ptr.hpp"
 #include "gtk_webview.hpp"
+#include "held_answers.hpp"
 
 namespace deskview::gtk {
 
@@ -38,6 +39,8 @@ class GtkAppCore : public detail::AppCore {
   Bridge& bridge() { return *bridge_; }
   // Command calls reach the bridge in the order the engine delivered them.
   ArrivalOrder& call_order() { return call_order_; }
+  // Byte answers whose later parts the pages have yet to fetch.
+  HeldAnswers& held_answers() { return held_answers_; }
   GtkWebview* find(WebKitWebView* view) const;
   // The live web view labelled `label`, or null.
   GtkWebview* live_webview(std::string_view label) const;
@@ -57,6 +60,7 @@ class GtkAppCore : public detail::AppCore {
   std::thread::id ui_thread_;
   std::unique_ptr<Bridge> bridge_;
   ArrivalOrder call_order_;
+  HeldAnswers held_answers_;
   std::string page_scripts_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::shared_ptr<GtkWebview>> webviews_;

@@ -9,6 +9,7 @@
 #include "deskview/json.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_app.hpp"
+#include "held_answers.hpp"
 #include "protocol.hpp"
 
 namespace deskview::gtk {
@@ -24,11 +25,16 @@ std::string header(SoupMessageHeaders* headers, const char* name) {
   return value ? value : "";
 }
 
+// A byte answer is marked "bytes" when it comes whole, "bytes <size> <ticket>" when the start
+// script fetches its later parts (protocol::answer_part_address) with the ticket.
+constexpr const char* answer_header = "X-Deskview-Answer";
+
 void respond(WebKitURISchemeRequest* request, guint status, GInputStream* stream, gint64 size,
-             const std::string& origin) {
+             const std::string& origin, const char* type = "application/json",
+             const std::string& answer = {}) {
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, size));
   webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+  webkit_uri_scheme_response_set_content_type(response.get(), type);
   // The response takes these over.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin",
@@ -38,6 +44,10 @@ void respond(WebKitURISchemeRequest* request, guint status, GInputStream* stream
   soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST, OPTIONS");
   // Lets the engine skip the preflight of later calls to the same command.
   soup_message_headers_append(headers, "Access-Control-Max-Age", "86400");
+  if (!answer.empty()) {
+    soup_message_headers_append(headers, answer_header, answer.c_str());
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", answer_header);
+  }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -56,6 +66,23 @@ void finish_streamed(WebKitURISchemeRequest* request, BodyStream body, const std
   const gint64 size = body.size ? static_cast<gint64>(*body.size) : -1;
   GObjectPtr<GInputStream> stream(answer_stream_new(std::move(body)));
   respond(request, status_resolved, stream.get(), size, origin);
+}
+
+// Part 0 of a byte answer; the others wait in `app` for the page to fetch them.
+void finish_bytes(GtkAppCore& app, WebKitURISchemeRequest* request,
+                  std::vector<std::uint8_t> content, const std::string& origin) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(content));
+  const std::size_t size = bytes->size();
+  std::string lane = "bytes";
+  if (part_count(size) > 1) {
+    lane += ' ' + std::to_string(size) + ' ' +
+            app.held_answers().hold(webkit_uri_scheme_request_get_web_view(request), bytes);
+  }
+  BodyStream part = byte_part(std::move(bytes), 0, std::min(size, answer_part_size));
+  const auto part_size = static_cast<gint64>(*part.size);
+  GObjectPtr<GInputStream> stream(answer_stream_new(std::move(part)));
+  respond(request, status_resolved, stream.get(), part_size, origin, "application/octet-stream",
+          lane);
 }
 
 // A refusal that the page's call settles on.
@@ -91,7 +118,13 @@ void run_call(GtkAppCore& app, std::shared_ptr<WebKitURISchemeRequest> pending, 
       finish_streamed(pending.get(), std::move(body), origin);
     });
   };
-  if (!app.bridge().handle(std::move(call), std::move(sink), std::move(stream)))
+  auto bytes = [on_ui_thread, core, pending, origin](std::vector<std::uint8_t> content) {
+    auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(content));
+    on_ui_thread([core, pending, origin, shared] {
+      finish_bytes(*core, pending.get(), std::move(*shared), origin);
+    });
+  };
+  if (!app.bridge().handle(std::move(call), std::move(sink), std::move(stream), std::move(bytes)))
     finish(pending.get(), status_refused, "", origin);
 }
 
@@ -141,8 +174,38 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   });
 }
 
+// POST deskview-ipc://answer/<ticket>/<part>: the next part of a byte answer. A simple request
+// (no header of its own), so that the engine sends no preflight for each part.
+void handle_answer_part(WebKitURISchemeRequest* request, GtkAppCore& app) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const std::string origin = header(headers, "Origin");
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string_view rest = path ? path : "";
+  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  const std::size_t slash = rest.find('/');
+  std::optional<BodyStream> part;
+  if (slash != std::string_view::npos) {
+    const std::string index(rest.substr(slash + 1));
+    guint64 n = 0;
+    if (g_ascii_string_to_unsigned(index.c_str(), 10, 1, G_MAXUINT32, &n, nullptr))
+      part = app.held_answers().take_part(rest.substr(0, slash), static_cast<std::size_t>(n),
+                                          webkit_uri_scheme_request_get_web_view(request));
+  }
+  if (!part) return reject(request, "the rest of this answer is no longer available", origin);
+  const auto size = static_cast<gint64>(*part->size);
+  GObjectPtr<GInputStream> stream(answer_stream_new(std::move(*part)));
+  respond(request, status_resolved, stream.get(), size, origin, "application/octet-stream");
+}
+
 void on_command_request(WebKitURISchemeRequest* request, gpointer app) {
-  run_guarded([&] { handle_command(request, *static_cast<GtkAppCore*>(app)); });
+  run_guarded([&] {
+    auto& core = *static_cast<GtkAppCore*>(app);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (uri && std::string_view(uri).starts_with(protocol::answer_part_address))
+      handle_answer_part(request, core);
+    else
+      handle_command(request, core);
+  });
 }
 
 // The shell's own origin serves the embedded-file table, which holds nothing in this build.

@@ -6,7 +6,6 @@
 #include "commands/entry_json.hpp"
 #include "commands/workspace_commands.hpp"
 #include "deskview/args.hpp"
-#include "deskview/json_bytes.hpp"
 #include "watch/watch_directory.hpp"
 
 namespace veska {
@@ -92,8 +91,7 @@ void run(Command command, deskview::Invoke& call) {
       if (rejected(path)) return;
       auto content = read_file(path.value());
       if (!content) return responder.reject_message(content.error());
-      // The text is about 3.6 times the file: written as the engine pulls it, never whole.
-      responder.resolve_stream(deskview::byte_array_stream(std::move(content).value()));
+      responder.resolve_bytes(std::move(content).value());
       return;
     }
     case Command::write_file: {

@@ -1,6 +1,7 @@
 """The command transport in a real window: requests the start script never makes still get an
-answer, large arguments and answers travel intact, calls at once all settle, and a forged key
-is refused before its body is read."""
+answer, large arguments and answers travel intact, calls at once all settle, a forged key
+is refused before its body is read, and byte answers and arguments keep every byte value."""
+import hashlib
 import json
 import pathlib
 import tempfile
@@ -21,6 +22,12 @@ def peak_kib(pid):
 def run(program, artifacts):
     folder = pathlib.Path(tempfile.mkdtemp(prefix="veska-transport-"))
     (folder / "small").write_bytes(b"\x00\x01\xff")
+    every = bytes(range(256))
+    (folder / "every.bin").write_bytes(every)
+    (folder / "empty.bin").write_bytes(b"")
+    # More than two parts of the byte answer, the last one short.
+    parts = bytes((i * 31 + (i >> 13)) & 255 for i in range((17 << 20) + 3))
+    (folder / "parts.bin").write_bytes(parts)
     config = json.dumps({"folder": str(folder), "forgedMiB": FORGED_MIB}).encode()
     state = {}
 
@@ -48,6 +55,21 @@ def run(program, artifacts):
         # The engine itself holds about two copies of a body while its request is open (measured:
         # 400 MiB for this one); reading the body took 640 MiB more.
         check(grew_mib < 2.5 * FORGED_MIB, f"the UI process grew by {grew_mib:.0f} MiB for a refused body")
+
+        answers = page.wait_step("bytes", timeout=300)
+        for name, content in (("every.bin", every), ("empty.bin", b"")):
+            check_equal(answers["reads"][name], {"plain": True, "ok": True, "value": list(content)},
+                        f"read_file of {name}")
+        whole = {"length": len(parts), "sha256": hashlib.sha256(parts).hexdigest()}
+        check_equal(answers["parts"], [whole, whole], "two read_file calls of several parts at once")
+        check_equal(answers["missingFile"], {"ok": False, "error": "No such file or directory (os error 2)"},
+                    "read_file of a missing file")
+        check_equal(answers["stale"], {"status": 400, "body": "the rest of this answer is no longer available"},
+                    "a part that nobody holds")
+        for name, content in (("w-every.bin", every), ("w-tail.bin", every[200:]), ("w-é☃.bin", every),
+                              ("w-empty.bin", b"")):
+            check_equal(answers["wrote"][name], {"ok": True, "value": None}, f"write_file of {name}")
+            check((folder / name).read_bytes() == content, f"{name} on disk holds other bytes")
 
         check_equal(app.close(), 0, "exit code")
         check_equal(app.stderr().count("wrong invoke key"), 1, "lines for the forged call")
