@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ struct Admission {
   Verdict verdict = Verdict::accepted;
   std::string rejection;                         // the rejection text, when rejected
   std::vector<const acl::CommandGrant*> grants;  // what let a plugin command through
+  // The most bytes of arguments the command reads; a longer body is refused.
+  std::optional<std::size_t> body_limit;
 };
 
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the

@@ -10,8 +10,10 @@ namespace deskview {
 namespace {
 
 Admission rejected(std::string_view command) {
-  return {
-      Admission::Verdict::rejected, "Command " + std::string(command) + " not allowed by ACL", {}};
+  Admission refusal;
+  refusal.verdict = Admission::Verdict::rejected;
+  refusal.rejection = "Command " + std::string(command) + " not allowed by ACL";
+  return refusal;
 }
 
 }  // namespace
@@ -20,18 +22,27 @@ Admission Bridge::admit(std::string_view command, std::string_view token, std::s
                         std::string_view window_label, std::string_view webview_label) const {
   if (!key_.matches(token)) {
     std::fputs("deskview: dropped a command call that carried a wrong invoke key\n", stderr);
-    return {Admission::Verdict::wrong_key, {}, {}};
+    Admission dropped;
+    dropped.verdict = Admission::Verdict::wrong_key;
+    return dropped;
   }
   const acl::PageOrigin page{acl::classify_origin(origin, app_.context().config.build.dev_url),
                              std::string(origin)};
   const acl::CapabilityGate& gate = *app_.context().capabilities;
   const bool plugin = command.starts_with("plugin:");
-  // Channel data is fetched by ids that only the owner of the channel was given.
-  if (plugin && command == protocol::channel_pull_command) return {};
+  // Channel data is fetched by ids that only the owner of the channel was given. Any frame may
+  // ask, so its tiny argument is all it may send.
+  if (plugin && command == protocol::channel_pull_command) {
+    Admission pull;
+    pull.body_limit = protocol::channel_pull_body_limit;
+    return pull;
+  }
   if (plugin || gate.app_commands_gated()) {
     auto grants = gate.access(command, window_label, webview_label, page);
     if (grants.empty()) return rejected(command);
-    return {Admission::Verdict::accepted, {}, std::move(grants)};
+    Admission granted;
+    granted.grants = std::move(grants);
+    return granted;
   }
   if (page.kind != acl::OriginKind::local) return rejected(command);
   return {};
