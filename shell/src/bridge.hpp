@@ -2,11 +2,11 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "admission.hpp"
 #include "channels.hpp"
 #include "deskview/app.hpp"
 #include "deskview/builder.hpp"
@@ -25,16 +25,6 @@ struct IncomingCall {
   std::string window_label;
   std::string webview_label;
   Payload payload;
-};
-
-// What the bridge decides about a call from what arrives before its arguments.
-struct Admission {
-  enum class Verdict { accepted, rejected, wrong_key };
-  Verdict verdict = Verdict::accepted;
-  std::string rejection;                         // the rejection text, when rejected
-  std::vector<const acl::CommandGrant*> grants;  // what let a plugin command through
-  // The most bytes of arguments the command reads; a longer body is refused.
-  std::optional<std::size_t> body_limit;
 };
 
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the
