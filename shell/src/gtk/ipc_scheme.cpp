@@ -122,7 +122,8 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   if (admission.verdict == Admission::Verdict::rejected)
     return reject(request, admission.rejection, origin);
 
-  // Asking the engine for a body it cannot hand over would end the program.
+  // Asking the engine for a body it cannot hand over ends the program: read only the kinds the
+  // start script sends.
   const Result<BodyKind> kind = body_kind(header(headers, "Content-Type"));
   if (!kind) return reject(request, kind.error(), origin);
   const bool raw = kind.value() == BodyKind::raw_bytes;
