@@ -24,7 +24,7 @@ std::optional<WebviewWindow> App::get_webview_window(std::string_view label) con
 }
 
 Result<void> App::emit(std::string_view event, const Json& payload) const {
-  return emit_json(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return emit_json(event, json_text(payload));
 }
 
 Result<void> App::emit_json(std::string_view event, std::string payload_json) const {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "admission.hpp"
 #include "channels.hpp"
 #include "deskview/app.hpp"
 #include "deskview/builder.hpp"
@@ -24,14 +25,6 @@ struct IncomingCall {
   std::string window_label;
   std::string webview_label;
   Payload payload;
-};
-
-// What the bridge decides about a call from what arrives before its arguments.
-struct Admission {
-  enum class Verdict { accepted, rejected, wrong_key };
-  Verdict verdict = Verdict::accepted;
-  std::string rejection;                         // the rejection text, when rejected
-  std::vector<const acl::CommandGrant*> grants;  // what let a plugin command through
 };
 
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the

@@ -1,40 +1,21 @@
-// Which calls may run at all: decided before a call's arguments are read, so that a refused
-// call costs nothing however large its body.
+// The invoke key before the gate: a call with a wrong key is dropped unanswered.
 
 #include <cstdio>
 
 #include "bridge.hpp"
-#include "protocol.hpp"
 
 namespace deskview {
-namespace {
-
-Admission rejected(std::string_view command) {
-  return {
-      Admission::Verdict::rejected, "Command " + std::string(command) + " not allowed by ACL", {}};
-}
-
-}  // namespace
 
 Admission Bridge::admit(std::string_view command, std::string_view token, std::string_view origin,
                         std::string_view window_label, std::string_view webview_label) const {
   if (!key_.matches(token)) {
     std::fputs("deskview: dropped a command call that carried a wrong invoke key\n", stderr);
-    return {Admission::Verdict::wrong_key, {}, {}};
+    Admission dropped;
+    dropped.verdict = Admission::Verdict::wrong_key;
+    return dropped;
   }
-  const acl::PageOrigin page{acl::classify_origin(origin, app_.context().config.build.dev_url),
-                             std::string(origin)};
-  const acl::CapabilityGate& gate = *app_.context().capabilities;
-  const bool plugin = command.starts_with("plugin:");
-  // Channel data is fetched by ids that only the owner of the channel was given.
-  if (plugin && command == protocol::channel_pull_command) return {};
-  if (plugin || gate.app_commands_gated()) {
-    auto grants = gate.access(command, window_label, webview_label, page);
-    if (grants.empty()) return rejected(command);
-    return {Admission::Verdict::accepted, {}, std::move(grants)};
-  }
-  if (page.kind != acl::OriginKind::local) return rejected(command);
-  return {};
+  return admit_call(*app_.context().capabilities, app_.context().config.build.dev_url, command,
+                    origin, window_label, webview_label);
 }
 
 }  // namespace deskview

@@ -7,7 +7,7 @@ namespace deskview {
 namespace {
 
 std::string json_string(std::string_view text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json_text(text);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Responder::State {
   ~State() {
     if (!done.exchange(true) && sink) {
       try {
-        sink(false, Json("the command ended without an answer").dump());
+        sink(false, json_text("the command ended without an answer"));
       } catch (const std::exception&) {
         // Nothing more can be done for this call without memory; the program goes on.
       }
@@ -130,16 +130,12 @@ void Responder::reject_json(std::string json_text) const {
   if (state_) state_->answer(false, std::move(json_text));
 }
 
-static std::string dump(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 void Responder::resolve(const Json& value) const {
-  resolve_json(dump(value));
+  resolve_json(json_text(value));
 }
 
 void Responder::reject(const Json& value) const {
-  reject_json(dump(value));
+  reject_json(json_text(value));
 }
 
 void Responder::reject_message(std::string_view message) const {

@@ -158,8 +158,7 @@ std::string describe(std::string_view value, Kind kind) {
       return "floating point `" + format_float(parsed) + "`";
     }
     case Kind::string:
-      return "string " + Json(unescape(value.substr(1, value.size() - 2)))
-                             .dump(-1, ' ', false, Json::error_handler_t::replace);
+      return "string " + json_text(unescape(value.substr(1, value.size() - 2)));
     case Kind::array:
       return "sequence";
     case Kind::object:

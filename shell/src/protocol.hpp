@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // Names the shell gives its own origin, its transport and its exempt commands.
@@ -18,5 +19,7 @@ inline constexpr std::string_view answer_part_address = "deskview-ipc://answer/"
 inline constexpr std::array<std::string_view, 2> custom_protocols = {ipc_scheme, own_scheme};
 // Fetches the data of a channel; needs no grant.
 inline constexpr std::string_view channel_pull_command = "plugin:deskview-channel|pull";
+// Its arguments are one id: {"id":18446744073709551615} with room to spare.
+inline constexpr std::size_t channel_pull_body_limit = 1024;
 
 }  // namespace deskview::protocol

@@ -310,3 +310,45 @@ TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
 }
 
 }  // namespace
+
+// A foreign frame reaches the pull too: the transport stops reading its body at the bound.
+TEST_F(Bridge, OnlyTheChannelPullBoundsItsArguments) {
+  const struct {
+    const char* command;
+    const char* origin;
+    std::optional<std::size_t> limit;
+  } cases[] = {
+      {"plugin:deskview-channel|pull", "https://elsewhere.example", 1024},
+      {"plugin:deskview-channel|pull", "http://localhost:3000", 1024},
+      {"write_file", "http://localhost:3000", std::nullopt},
+      {"plugin:app|version", "http://localhost:3000", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(bridge_->admit(c.command, key_, c.origin, "main", "main").body_limit, c.limit);
+  }
+}
+
+// A command name is the page's bytes after percent-decoding, UTF-8 or not.
+TEST_F(Bridge, ARefusalWritesANameThatIsNotUtf8WithReplacementCharacters) {
+  const struct {
+    std::string command;
+    std::string origin;
+    std::string text;
+  } cases[] = {
+      {"plugin:app|name\xff", "http://localhost:3000",
+       "\"Command plugin:app|name\xEF\xBF\xBD not allowed by ACL\""},
+      {"read_dir\xc3", "http://127.0.0.1:3000",
+       "\"Command read_dir\xEF\xBF\xBD not allowed by ACL\""},
+      {"plugin:nope\xed\xa0\x80|x", "http://localhost:3000",
+       "\"Command plugin:nope\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|x not allowed by ACL\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto admission = bridge_->admit(c.command, key_, c.origin, "main", "main");
+    EXPECT_EQ(deskview::json_text(admission.rejection), c.text);
+    const auto answers = call(c.command, c.origin);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].body, c.text);
+  }
+}

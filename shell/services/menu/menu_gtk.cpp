@@ -130,7 +130,7 @@ class GtkMenuSystem : public MenuSystem {
     if (node.kind == MenuKind::predefined)
       perform(node.predefined, binding.window);
     else
-      core_.deliver_event(std::nullopt, std::string(menu_event), Json(node.id).dump());
+      core_.deliver_event(std::nullopt, std::string(menu_event), json_text(node.id));
   }
 
  private:

@@ -1,11 +1,13 @@
 #include "body_reader.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 #include "deskview/fatal.hpp"
 #include "glib_ptr.hpp"
 #include "gobject_ptr.hpp"
+#include "request_body.hpp"
 
 namespace deskview::gtk {
 namespace {
@@ -18,6 +20,7 @@ struct BodyRead {
   GObjectPtr<GInputStream> stream;
   std::string body;
   gsize piece = first_piece;
+  std::optional<std::size_t> limit;
   std::function<void(Result<std::string>)> done;
 };
 
@@ -25,6 +28,10 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data);
 
 // Asks for the next piece; `read` lives on in the pending operation.
 void read_next(std::unique_ptr<BodyRead> read) {
+  if (read->limit) {
+    if (read->body.size() > *read->limit) return read->done(error(body_too_large(*read->limit)));
+    read->piece = std::min(read->piece, *read->limit + 1 - read->body.size());
+  }
   try {
     read->body.resize(read->body.size() + read->piece);
   } catch (const std::bad_alloc&) {
@@ -53,10 +60,12 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void read_body_async(GInputStream* stream, std::function<void(Result<std::string>)> done) {
+void read_body_async(GInputStream* stream, std::optional<std::size_t> limit,
+                     std::function<void(Result<std::string>)> done) {
   if (!stream) return done(std::string());
   auto read = std::make_unique<BodyRead>();
   read->stream = retain(stream);
+  read->limit = limit;
   read->done = std::move(done);
   read_next(std::move(read));
 }

@@ -11,6 +11,7 @@
 #include "gtk_app.hpp"
 #include "held_answers.hpp"
 #include "protocol.hpp"
+#include "request_body.hpp"
 
 namespace deskview::gtk {
 namespace {
@@ -87,7 +88,7 @@ void finish_bytes(GtkAppCore& app, WebKitURISchemeRequest* request,
 
 // A refusal that the page's call settles on.
 void reject(WebKitURISchemeRequest* request, std::string_view message, const std::string& origin) {
-  finish(request, status_rejected, Json(message).dump(), origin);
+  finish(request, status_rejected, json_text(message), origin);
 }
 
 std::string command_name(WebKitURISchemeRequest* request) {
@@ -154,24 +155,30 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   if (admission.verdict == Admission::Verdict::rejected)
     return reject(request, admission.rejection, origin);
 
-  const bool raw = header(headers, "Content-Type") == "application/octet-stream";
+  // Asking the engine for a body it cannot hand over ends the program: read only the kinds the
+  // start script sends.
+  const Result<BodyKind> kind = body_kind(header(headers, "Content-Type"));
+  if (!kind) return reject(request, kind.error(), origin);
+  const bool raw = kind.value() == BodyKind::raw_bytes;
   auto pending = std::shared_ptr<WebKitURISchemeRequest>(
       WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), GObjectUnref{});
   GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
   GtkAppCore* core = &app;
   // A small call must not overtake a large one that came before it.
   const ArrivalOrder::Place place = app.call_order().take();
-  read_body_async(body.get(), [core, pending, raw, place,
-                               call = std::move(call)](Result<std::string> read) mutable {
-    core->call_order().ready(place, [core, pending, raw, read = std::move(read),
-                                     call = std::move(call)]() mutable {
-      if (!read) return reject(pending.get(), read.error(), call.origin);
-      std::string bytes = std::move(read).value();
-      call.payload = raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-                         : Payload::json_text(std::move(bytes));
-      run_call(*core, pending, std::move(call));
-    });
-  });
+  read_body_async(
+      body.get(), admission.body_limit,
+      [core, pending, raw, place, call = std::move(call)](Result<std::string> read) mutable {
+        core->call_order().ready(
+            place, [core, pending, raw, read = std::move(read), call = std::move(call)]() mutable {
+              if (!read) return reject(pending.get(), read.error(), call.origin);
+              std::string bytes = std::move(read).value();
+              call.payload =
+                  raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                      : Payload::json_text(std::move(bytes));
+              run_call(*core, pending, std::move(call));
+            });
+      });
 }
 
 // POST deskview-ipc://answer/<ticket>/<part>: the next part of a byte answer. A simple request

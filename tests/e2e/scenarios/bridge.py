@@ -7,6 +7,16 @@ import tempfile
 from harness import PageServer, Program, check, check_equal
 
 ODD_NAME = 'q"uote\'s </script><b>.txt'
+LARGE_MIB = 64
+MESSAGE_BODY = ("the arguments must be sent as application/json or application/octet-stream; other bodies "
+                "(a Blob, a File, form data) are not read")
+
+
+def peak_kib(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    raise AssertionError("no VmHWM")
 
 
 def run(program, artifacts):
@@ -14,8 +24,17 @@ def run(program, artifacts):
     (folder / "sub").mkdir()
     (folder / "a.txt").write_text("a")
     config = json.dumps({"folder": str(folder), "odd": ODD_NAME}).encode()
-    routes = {"/config.json": lambda: (config, "application/json")}
+    state = {}
+
+    def before_large():
+        # The peak from here on is what the large bodies cost.
+        pathlib.Path(f"/proc/{state['pid']}/clear_refs").write_text("5")
+        state["base"] = peak_kib(state["pid"])
+        return json.dumps({"largeMiB": LARGE_MIB}).encode(), "application/json"
+
+    routes = {"/config.json": lambda: (config, "application/json"), "/before-large": before_large}
     with PageServer("bridge", routes=routes) as page, Program(program, artifacts) as app:
+        state["pid"] = app.process.pid
         local = page.wait_step("local")
         listing = local["listing"]
         check(listing["ok"], f"read_dir failed: {listing}")
@@ -41,6 +60,16 @@ def run(program, artifacts):
                     "workspace command from a remote frame")
         check_equal(frame["plugin"], {"ok": False, "error": "Command plugin:app|version not allowed by ACL"},
                     "plugin command from a remote frame")
+        pull = frame["pull"]
+        for kind in ("blob", "formWithBlob"):
+            check_equal(pull[kind], {"status": 400, "body": MESSAGE_BODY}, f"a {kind} body to the pull")
+        too_large = {"status": 400, "body": "the arguments are larger than 1024 bytes"}
+        check_equal(pull["larges"], [too_large] * 4, "large bodies to the pull")
+        check_equal(pull["small"], {"status": 400, "body": "no channel with that id is open"}, "a pull after them")
+        grew_mib = (peak_kib(app.process.pid) - state["base"]) / 1024
+        # The engine holds the bodies while their requests are open (measured: 190 MiB for these
+        # four); reading them whole took 650 MiB.
+        check(grew_mib < 6 * LARGE_MIB, f"the UI process grew by {grew_mib:.0f} MiB for four refused bodies")
         remote = page.wait_step("remote-page")
         check_equal(remote["workspace"], {"ok": False, "error": "Command read_dir not allowed by ACL"},
                     "workspace command from a remote page")

@@ -1,8 +1,10 @@
 """Arguments nested 100,000 levels deep, from the own page and from a foreign frame: each call is
-refused before any tree is built from it, and the program answers the next call."""
+refused before any tree is built from it (the channel pull's even before its body is read whole),
+and the program answers the next call."""
 from harness import Failure, PageServer, Program, check, check_equal
 
 REFUSED = {"ok": False, "error": "the arguments are nested deeper than 128 levels"}
+TOO_LARGE = {"ok": False, "error": "the arguments are larger than 1024 bytes"}
 
 
 def wait_step(page, app, step, timeout=60):
@@ -19,14 +21,16 @@ def wait_step(page, app, step, timeout=60):
 def run(program, artifacts):
     with PageServer("deep_arguments") as page, Program(program, artifacts) as app:
         local = wait_step(page, app, "local")
-        for name in ("exists", "emit", "pull"):
-            check_equal(local[name], REFUSED, f"plugin command {name} with deep arguments")
+        for name, refused in (("exists", REFUSED), ("emit", REFUSED), ("pull", TOO_LARGE),
+                              ("pullUnderBound", REFUSED)):
+            check_equal(local[name], refused, f"plugin command {name} with deep arguments")
             check_equal(local[name + "Next"], {"ok": True, "value": "0.1.0"}, f"the call after {name}")
         check_equal(local["atLimit"], {"ok": True, "value": None}, "emit at 128 levels")
         check_equal(local["deliveredDepth"], 127, "depth of the delivered payload")
 
         frame = wait_step(page, app, "remote-frame")
-        check_equal(frame["pull"], REFUSED, "channel pull with deep arguments from a foreign frame")
+        check_equal(frame["pull"], TOO_LARGE, "channel pull with deep arguments from a foreign frame")
+        check_equal(frame["pullUnderBound"], REFUSED, "channel pull with deep arguments under its bound")
         check_equal(frame["next"], {"ok": False, "error": "no channel with that id is open"},
                     "the pull after it")
 

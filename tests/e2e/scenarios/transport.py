@@ -1,6 +1,7 @@
 """The command transport in a real window: requests the start script never makes still get an
-answer, large arguments and answers travel intact, calls at once all settle, a forged key
-is refused before its body is read, and byte answers and arguments keep every byte value."""
+answer, large arguments and answers travel intact, calls at once all settle, bodies the engine
+cannot hand over are refused unread, a forged key is refused before its body is read, and byte
+answers and arguments keep every byte value."""
 import hashlib
 import json
 import pathlib
@@ -10,6 +11,8 @@ from harness import PageServer, Program, check, check_equal
 
 FORGED_MIB = 200
 MESSAGE_POST = "a command call must be a POST request"
+MESSAGE_BODY = ("the arguments must be sent as application/json or application/octet-stream; other bodies "
+                "(a Blob, a File, form data) are not read")
 
 
 def peak_kib(pid):
@@ -47,6 +50,14 @@ def run(program, artifacts):
         check(local["same"], "read_file gave back other bytes than were written")
         check_equal(local["settled"], 250, "calls settled")
         check_equal(local["refused"], 50, "refused calls among them")
+
+        bodies = page.wait_step("bodies")
+        for kind in ("blob", "file", "textBlob", "formWithBlob", "formWithText", "searchParams", "text"):
+            check_equal(bodies["bodies"][kind], {"status": 400, "body": MESSAGE_BODY}, f"a {kind} body")
+        check_equal(bodies["bodies"]["json"], {"status": 200, "body": "0.1.0"}, "JSON text with parameters in its type")
+        check_equal(bodies["badName"], {"status": 400, "body": "Command plugin:app|name\ufffd not allowed by ACL"},
+                    "a refused name that is not UTF-8")
+        check_equal(bodies["after"], {"ok": True, "value": "0.1.0"}, "a call after the odd bodies")
 
         forged = page.wait_step("forged", timeout=300)
         check_equal(forged["forged"], 403, "status of the forged call")
