@@ -4,6 +4,16 @@
   'use strict';
   if (window.__deskview_ipc) return;
 
+  // What carries the key is taken now, before any page script runs, and never looked up again:
+  // page scripts must not see the key (a call with it could send a body that the engine cannot
+  // hand over). The key itself stays out of every function a page can print.
+  const sendRequest = window.fetch;
+  const assignOwn = Object.assign;
+  const encodeName = encodeURIComponent;
+  const cloneHere = structuredClone;
+  // The location's members cannot be redefined by a page.
+  const throughParent = location.origin !== 'null' && location.ancestorOrigins[0] === location.origin;
+  const parentWindow = window.parent;
   const KEY = __DESKVIEW_INVOKE_KEY__;
   const WINDOW_LABEL = __DESKVIEW_WINDOW_LABEL__;
   const WEBVIEW_LABEL = __DESKVIEW_WEBVIEW_LABEL__;
@@ -156,7 +166,7 @@
     return toNumbers(all);
   };
 
-  const invoke = (command, args = {}, options = {}) =>
+  const sendOwn = (command, args = {}, options = {}) =>
     new Promise((resolve, reject) => {
       let body;
       let type;
@@ -167,11 +177,13 @@
         body = serialize(args);
         type = 'application/json';
       }
-      const headers = Object.assign({}, options.headers, {
-        'Content-Type': type,
-        'X-Deskview-Token': KEY,
-      });
-      fetch(ENDPOINT + encodeURIComponent(command), { method: 'POST', body, headers }).then(
+      const url = ENDPOINT + encodeName(command);
+      // No prototype and own data members only: no setter or getter of the page meets the key.
+      // The caller's headers are copied first, while nothing here holds the key.
+      const headers = assignOwn({ __proto__: null }, options.headers);
+      headers['Content-Type'] = type;
+      headers['X-Deskview-Token'] = KEY;
+      sendRequest(url, { __proto__: null, method: 'POST', body, headers }).then(
         (response) => {
           // 200 resolves and 400 rejects; the shell answers a refused key with neither, and
           // such a call never settles.
@@ -184,6 +196,37 @@
         (error) => reject(String(error)),
       );
     });
+
+  // This realm's byte arrays and Maps, as this realm's serializer would send them, in a form
+  // that another realm's serializer sends the same way.
+  const portable = (args) => {
+    if (isBytes(args)) return asUint8(args);
+    if (args instanceof Map) return JSON.parse(JSON.stringify(args, replacer));
+    if (args === null || typeof args !== 'object' || Array.isArray(args)) return args;
+    const out = {};
+    for (const key of Object.keys(args)) {
+      const value = args[key];
+      if (isBytes(value)) out[key] = asUint8(value);
+      else if (value !== null && typeof value === 'object') out[key] = JSON.parse(JSON.stringify(value, replacer) ?? 'null');
+      else out[key] = value;
+    }
+    return out;
+  };
+
+  // A frame of its parent's origin may have been touched by its parent's scripts before this
+  // script ran: the engine keeps the window of the frame's first, blank document for a document
+  // of the same origin. Nothing of this realm is trusted with the key there; the call goes
+  // through the parent, whose request is the same one (same origin, same web view).
+  const sendThroughParent = (command, args = {}, options = {}) =>
+    new Promise((resolve, reject) => {
+      const upstream = parentWindow.__deskview_ipc;
+      if (!upstream) throw 'the parent frame has no way to the shell';
+      upstream.invoke(command, portable(args), options).then(
+        (value) => resolve(cloneHere(value)),
+        (error) => reject(cloneHere(error)),
+      );
+    });
+  const invoke = throughParent ? sendThroughParent : sendOwn;
 
   Object.defineProperty(window, '__deskview_ipc', {
     value: Object.freeze({

@@ -1,7 +1,7 @@
 """The command transport in a real window: requests the start script never makes still get an
-answer, large arguments and answers travel intact, calls at once all settle, bodies the engine
-cannot hand over are refused unread, a forged key is refused before its body is read, and byte
-answers and arguments keep every byte value."""
+answer, large arguments and answers travel intact, calls at once all settle, no page script can
+obtain the invoke key (so none can send a body the engine cannot hand over), a forged key is
+refused before its body is read, and byte answers and arguments keep every byte value."""
 import hashlib
 import json
 import pathlib
@@ -11,8 +11,6 @@ from harness import PageServer, Program, check, check_equal
 
 FORGED_MIB = 200
 MESSAGE_POST = "a command call must be a POST request"
-MESSAGE_BODY = ("the arguments must be sent as application/json or application/octet-stream; other bodies "
-                "(a Blob, a File, form data) are not read")
 
 
 def peak_kib(pid):
@@ -51,13 +49,20 @@ def run(program, artifacts):
         check_equal(local["settled"], 250, "calls settled")
         check_equal(local["refused"], 50, "refused calls among them")
 
-        bodies = page.wait_step("bodies")
-        for kind in ("blob", "file", "textBlob", "formWithBlob", "formWithText", "searchParams", "text"):
-            check_equal(bodies["bodies"][kind], {"status": 400, "body": MESSAGE_BODY}, f"a {kind} body")
-        check_equal(bodies["bodies"]["json"], {"status": 200, "body": "0.1.0"}, "JSON text with parameters in its type")
-        check_equal(bodies["badName"], {"status": 400, "body": "Command plugin:app|name\ufffd not allowed by ACL"},
-                    "a refused name that is not UTF-8")
-        check_equal(bodies["after"], {"ok": True, "value": "0.1.0"}, "a call after the odd bodies")
+        hidden = page.wait_step("hidden", timeout=120)
+        check_equal(hidden["leaks"], [], "where a page script found the invoke key")
+        version = {"ok": True, "value": "0.1.0"}
+        check_equal(hidden["calls"], {"plain": version, "bytes": {"ok": True, "value": [0, 1, 255]},
+                                      "proxyHeaders": version, "getterHeaders": version,
+                                      "refused": {"ok": False, "error": "Command plugin:haptics|vibrate not allowed by ACL"}},
+                    "calls made while the page hunted for the key")
+        for kind, frame in hidden["frames"].items():
+            if frame["hasIpc"]:
+                check_equal(frame["call"], version, f"a call from the {kind} frame")
+        check(hidden["frames"]["same origin"]["hasIpc"], "the same-origin frame has no page-side object")
+        blobs = page.wait_step("typed blobs")
+        check_equal(blobs["blobs"], [403, 403], "typed Blobs sent with a made-up key")
+        check_equal(blobs["after"], version, "a call after the typed Blobs")
 
         forged = page.wait_step("forged", timeout=300)
         check_equal(forged["forged"], 403, "status of the forged call")
@@ -83,4 +88,4 @@ def run(program, artifacts):
             check((folder / name).read_bytes() == content, f"{name} on disk holds other bytes")
 
         check_equal(app.close(), 0, "exit code")
-        check_equal(app.stderr().count("wrong invoke key"), 1, "lines for the forged call")
+        check_equal(app.stderr().count("wrong invoke key"), 3, "lines for the forged calls")
