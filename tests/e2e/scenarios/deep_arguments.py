@@ -1,4 +1,4 @@
-"""Arguments nested 100,000 levels deep, from the own page and from a foreign frame: each call is
+"""Arguments nested 10,000 levels deep, from the own page and from a foreign frame: each call is
 refused before any tree is built from it (the channel pull's even before its body is read whole),
 and the program answers the next call."""
 from harness import Failure, PageServer, Program, check, check_equal
