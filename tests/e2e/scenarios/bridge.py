@@ -8,8 +8,7 @@ from harness import PageServer, Program, check, check_equal
 
 ODD_NAME = 'q"uote\'s </script><b>.txt'
 LARGE_MIB = 64
-MESSAGE_BODY = ("the arguments must be sent as application/json or application/octet-stream; other bodies "
-                "(a Blob, a File, form data) are not read")
+KEY_HUNT = pathlib.Path(__file__).resolve().parent.parent / "pages" / "transport"
 
 
 def peak_kib(pid):
@@ -32,7 +31,10 @@ def run(program, artifacts):
         state["base"] = peak_kib(state["pid"])
         return json.dumps({"largeMiB": LARGE_MIB}).encode(), "application/json"
 
-    routes = {"/config.json": lambda: (config, "application/json"), "/before-large": before_large}
+    # The transport scenario's key hunt, run here by a remote frame.
+    routes = {"/config.json": lambda: (config, "application/json"), "/before-large": before_large,
+              "/keyhunt.mjs": lambda: ((KEY_HUNT / "keyhunt.mjs").read_bytes(), "text/javascript"),
+              "/child.html": lambda: ((KEY_HUNT / "child.html").read_bytes(), "text/html")}
     with PageServer("bridge", routes=routes) as page, Program(program, artifacts) as app:
         state["pid"] = app.process.pid
         local = page.wait_step("local")
@@ -61,11 +63,13 @@ def run(program, artifacts):
         check_equal(frame["plugin"], {"ok": False, "error": "Command plugin:app|version not allowed by ACL"},
                     "plugin command from a remote frame")
         pull = frame["pull"]
-        for kind in ("blob", "formWithBlob"):
-            check_equal(pull[kind], {"status": 400, "body": MESSAGE_BODY}, f"a {kind} body to the pull")
-        too_large = {"status": 400, "body": "the arguments are larger than 1024 bytes"}
-        check_equal(pull["larges"], [too_large] * 4, "large bodies to the pull")
-        check_equal(pull["small"], {"status": 400, "body": "no channel with that id is open"}, "a pull after them")
+        check_equal(pull["leaks"], [], "where a remote frame's script found the invoke key")
+        check_equal(pull["blobs"], [403, 403], "typed Blobs sent by a remote frame with a made-up key")
+        check_equal(pull["after"], {"ok": False, "error": "Command plugin:app|version not allowed by ACL"},
+                    "a call after the typed Blobs")
+        too_large = {"ok": False, "error": "the arguments are larger than 1024 bytes"}
+        check_equal(pull["larges"], [too_large] * 4, "large arguments to the pull")
+        check_equal(pull["small"], {"ok": False, "error": "no channel with that id is open"}, "a pull after them")
         grew_mib = (peak_kib(app.process.pid) - state["base"]) / 1024
         # The engine holds the bodies while their requests are open (measured: 190 MiB for these
         # four); reading them whole took 650 MiB.
@@ -78,5 +82,5 @@ def run(program, artifacts):
 
         check_equal(app.close(), 0, "exit code")
         errors = app.stderr()
-        check(errors.count("wrong invoke key") == 1, "one line for the forged key: " + errors)
+        check(errors.count("wrong invoke key") == 3, "one line for each forged key: " + errors)
         check("forged-key" not in errors, "the line shows the forged key")
