@@ -203,12 +203,17 @@
     if (isBytes(args)) return asUint8(args);
     if (args instanceof Map) return JSON.parse(JSON.stringify(args, replacer));
     if (args === null || typeof args !== 'object' || Array.isArray(args)) return args;
-    const out = {};
+    const out = { __proto__: null };
     for (const key of Object.keys(args)) {
       const value = args[key];
-      if (isBytes(value)) out[key] = asUint8(value);
-      else if (value !== null && typeof value === 'object') out[key] = JSON.parse(JSON.stringify(value, replacer) ?? 'null');
-      else out[key] = value;
+      if (isBytes(value)) {
+        out[key] = asUint8(value);
+      } else if (value !== null && typeof value === 'object') {
+        const text = JSON.stringify(value, replacer);
+        if (text !== undefined) out[key] = JSON.parse(text);
+      } else {
+        out[key] = value;
+      }
     }
     return out;
   };
@@ -221,9 +226,17 @@
     new Promise((resolve, reject) => {
       const upstream = parentWindow.__deskview_ipc;
       if (!upstream) throw 'the parent frame has no way to the shell';
+      // Answers become this realm's values, as they would have been.
+      const here = (value) => {
+        try {
+          return cloneHere(value);
+        } catch {
+          return value;
+        }
+      };
       upstream.invoke(command, portable(args), options).then(
-        (value) => resolve(cloneHere(value)),
-        (error) => reject(cloneHere(error)),
+        (value) => resolve(here(value)),
+        (error) => reject(here(error)),
       );
     });
   const invoke = throughParent ? sendThroughParent : sendOwn;

@@ -59,7 +59,11 @@ def run(program, artifacts):
         for kind, frame in hidden["frames"].items():
             if frame["hasIpc"]:
                 check_equal(frame["call"], version, f"a call from the {kind} frame")
-        check(hidden["frames"]["same origin"]["hasIpc"], "the same-origin frame has no page-side object")
+        same_origin = hidden["frames"]["same origin"]
+        check(same_origin["hasIpc"], "the same-origin frame has no page-side object")
+        check_equal(same_origin["write"], {"ok": True, "value": None}, "write_file of the frame's own ArrayBuffer")
+        check_equal((folder / "from-frame.bin").read_bytes(), b"\x07\x08\x09", "the bytes the frame wrote")
+        check_equal(same_origin["read"], {"value": [7, 8, 9], "here": True}, "read_file from the frame")
         blobs = page.wait_step("typed blobs")
         check_equal(blobs["blobs"], [403, 403], "typed Blobs sent with a made-up key")
         check_equal(blobs["after"], version, "a call after the typed Blobs")

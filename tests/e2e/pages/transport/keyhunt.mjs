@@ -122,6 +122,16 @@ export async function huntKey(folder) {
       const ipc = frame.contentWindow.__deskview_ipc;
       frames[kind] = { hadIpc, hasIpc: ipc !== undefined };
       if (ipc) frames[kind].call = await settle(ipc.invoke('plugin:app|version'));
+      if (ipc && kind === 'same origin') {
+        // The frame's own byte array and answer, as in any page.
+        const realm = frame.contentWindow;
+        const args = realm.JSON.parse('{}');
+        args.path = folder + '/from-frame.bin';
+        args.content = new realm.Uint8Array([7, 8, 9]).buffer;
+        frames[kind].write = await settle(ipc.invoke('write_file', args));
+        const read = await settle(ipc.invoke('read_file', { path: args.path }));
+        frames[kind].read = read.ok ? { value: Array.from(read.value), here: Object.getPrototypeOf(read.value) === realm.Array.prototype } : read;
+      }
     }));
   }
   // A frame whose page-side object the page defines first.
