@@ -52,6 +52,11 @@ export async function huntKey(folder) {
   // getters for the members the engine reads from a fetch init, Object.assign, and the
   // prototypes of Headers, Request and Response.
   const taint = (realm, where) => {
+    // Where a frame learns its parent's origin, made to say "none" (refused if unforgeable).
+    for (const object of [realm.location, realm.Location.prototype]) {
+      patch(object, 'ancestorOrigins', { get: () => [] });
+      patch(object, 'origin', { get: () => 'null' });
+    }
     wrap(realm, 'fetch', where + ' fetch');
     wrap(realm.Object, 'assign', where + ' Object.assign');
     for (const name of ['X-Deskview-Token', TOKEN, 'Content-Type']) {
@@ -134,7 +139,8 @@ export async function huntKey(folder) {
       }
     }));
   }
-  // A frame whose page-side object the page defines first.
+  // A frame whose page-side object the page defines first (a getter that says "none").
+  let predefinedReads = 0;
   {
     const frame = document.createElement('iframe');
     const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
@@ -145,7 +151,7 @@ export async function huntKey(folder) {
       Reflect.defineProperty(child, '__deskview_ipc', {
         configurable: true,
         get() {
-          found.push(['predefined object read', 'no key, but read']);
+          predefinedReads += 1;
           return undefined;
         },
       });
@@ -156,7 +162,6 @@ export async function huntKey(folder) {
       if (ipc) frames.predefined.call = await settle(ipc.invoke('plugin:app|version'));
     }));
   }
-  // The predefined object's getter is no leak: it is reported apart.
   taint(window, 'page');
   const calls = {};
   try {
@@ -169,10 +174,8 @@ export async function huntKey(folder) {
   } finally {
     while (undo.length) undo.pop()();
   }
-  const predefinedRead = found.filter(([where]) => where === 'predefined object read').length;
-  const leaks = found.filter(([where]) => where !== 'predefined object read');
 
-  return { leaks, predefinedRead, calls, frames };
+  return { leaks: found, predefinedReads, calls, frames };
 }
 
 // Typed Blobs, with whatever key the hunt found, else a made-up one: the next call still answers.
