@@ -15,6 +15,10 @@ namespace deskview::services {
 // the item's id.
 inline constexpr std::string_view menu_event = "menu-event";
 
+// How far from the window a pop-up point may lie, in physical pixels; the service clamps a
+// page's point to this range.
+inline constexpr double popup_reach = 1 << 24;
+
 struct PhysicalPoint {
   double x = 0, y = 0;
 };
