@@ -57,6 +57,10 @@ TEST(MenuNode, InsertKeepsTheTreeATree) {
   EXPECT_EQ(outer->insert(2, {item}).error(), "position 2 is past the end of the 1 items");
   EXPECT_EQ(outer->items().size(), 1u);  // nothing changed by a refused insert
 
+  EXPECT_TRUE(menu->draws(*item));
+  EXPECT_TRUE(menu->draws(*menu));
+  EXPECT_FALSE(inner->draws(*outer));
+  EXPECT_FALSE(menu->draws(MenuNode(MenuKind::item)));
   EXPECT_EQ(menu->find("deep"), item);
   EXPECT_EQ(menu->find("nothing"), nullptr);
   EXPECT_EQ(inner->remove_at(1), nullptr);
@@ -215,7 +219,7 @@ class FakeMenus : public deskview::services::MenuSystem {
     popped_at = at;
     return {};
   }
-  void refresh() override { ++refreshes; }
+  void refresh(const MenuNode&) override { ++refreshes; }
 
   std::shared_ptr<MenuNode> window_menu;
   std::optional<deskview::services::PhysicalPoint> popped_at;

@@ -26,6 +26,7 @@ struct Binding {
 
 struct WindowMenu {
   std::shared_ptr<MenuNode> menu;
+  bool stale = false;  // drawn before a change to what it holds
   GtkWidget* bar = nullptr;
   gtk::GObjectPtr<GtkAccelGroup> keys;
 };
@@ -127,8 +128,11 @@ class GtkMenuSystem : public MenuSystem {
   }
 
   // Changes that come together are drawn once, when the loop is next idle.
-  void refresh() override {
-    if (redraw_) return;
+  void refresh(const MenuNode& changed) override {
+    bool seen = false;
+    for (auto& [label, shown] : bars_)
+      if (shown.menu->draws(changed)) seen = shown.stale = true;
+    if (!seen || redraw_) return;
     redraw_ = g_idle_add(
         [](gpointer self) -> gboolean {
           run_guarded([&] {
@@ -173,7 +177,7 @@ class GtkMenuSystem : public MenuSystem {
         it = bars_.erase(it);  // the window and its bar are gone
         continue;
       }
-      render(it->first, it->second);
+      if (it->second.stale) render(it->first, it->second);
       ++it;
     }
   }
@@ -201,6 +205,7 @@ class GtkMenuSystem : public MenuSystem {
   }
 
   void render(const std::string& label, WindowMenu& shown) {
+    shown.stale = false;
     GtkWindow* window = core_.window(label);
     GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(core_.live_webview(label)->view()));
     if (shown.bar) gtk_widget_destroy(shown.bar);

@@ -121,6 +121,20 @@ std::size_t MenuNode::counted_levels() const {
   return deepest_child + 1;
 }
 
+// Upwards from `node`: its holders are usually far fewer than what this node draws.
+bool MenuNode::draws(const MenuNode& node) const {
+  std::unordered_set<const MenuNode*> seen{&node};
+  std::vector<const MenuNode*> stack{&node};
+  while (!stack.empty()) {
+    const MenuNode* next = stack.back();
+    stack.pop_back();
+    if (next == this) return true;
+    for (const auto& link : next->parents_)
+      if (seen.insert(link.first).second) stack.push_back(link.first);
+  }
+  return false;
+}
+
 std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted_id) const {
   std::unordered_set<const MenuNode*> seen;
   std::shared_ptr<MenuNode> found;

@@ -67,6 +67,8 @@ class MenuNode : public Resource {
   std::size_t levels() const { return levels_; }
   // The items drawn inside this node, every one each time it appears: at most max_menu_items.
   std::size_t drawn_items() const { return drawn_; }
+  // Whether drawing this node draws `node`: it is this one or sits inside it.
+  bool draws(const MenuNode& node) const;
   // The first node with `wanted_id` inside this one, depth first; null for none.
   std::shared_ptr<MenuNode> find(std::string_view wanted_id) const;
 

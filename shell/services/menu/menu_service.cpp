@@ -167,7 +167,7 @@ class MenuService : public Plugin {
     auto change = [&](std::string_view name, Answer (*run)(const NodeCall&)) {
       table.now(std::string(name), on_node(name, [this, run](const NodeCall& c) {
                   Answer changed = run(c);
-                  if (changed) system_->refresh();
+                  if (changed) system_->refresh(*c.node);
                   return changed;
                 }));
     };

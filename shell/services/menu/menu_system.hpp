@@ -34,8 +34,8 @@ class MenuSystem {
   // window's client area), or at the pointer.
   virtual Result<void> popup(std::string_view label, std::shared_ptr<MenuNode> menu,
                              std::optional<PhysicalPoint> at) = 0;
-  // Menus changed: the menu bars on screen are drawn again.
-  virtual void refresh() = 0;
+  // `changed` changed: the menu bars on screen that draw it are drawn again.
+  virtual void refresh(const MenuNode& changed) = 0;
 };
 
 using MenuSystemFactory = std::function<std::unique_ptr<MenuSystem>(const App&)>;
