@@ -24,6 +24,7 @@ struct IncomingCall {
   std::string window_label;
   std::string webview_label;
   Payload payload;
+  std::string document;  // the calling document's token, as sent
 };
 
 // What the bridge decides about a call from what arrives before its arguments.

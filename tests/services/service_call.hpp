@@ -31,7 +31,11 @@ class ServiceHarness {
     commands_ = service_->commands();
   }
 
-  Answer call(std::string_view command, std::string args_json, std::string window = "main") {
+  // The token that the start script of the calling document would send.
+  static constexpr std::string_view document = "0123456789abcdef0123456789abcdef";
+
+  Answer call(std::string_view command, std::string args_json, std::string window = "main",
+              std::string_view from_document = document) {
     Answer answer;
     deskview::Responder responder([&answer](bool ok, std::string body) {
       answer.ok = ok;
@@ -39,7 +43,7 @@ class ServiceHarness {
     });
     deskview::Invoke invoke(std::string(command),
                             deskview::Payload::json_text(std::move(args_json)), *app_, window,
-                            window, responder);
+                            window, responder, std::string(from_document));
     const deskview::Command* found = commands_.find(command);
     answer.handled = found != nullptr;
     if (found) found->answer(invoke, {});
