@@ -8,15 +8,16 @@ import os
 import pathlib
 import re
 import signal
+import subprocess
 import tempfile
 import threading
 
 from harness import PageServer, Program, check, check_equal, wait_until
 
-ROUNDS = int(os.environ.get('ROUNDS', 12))
+ROUNDS = 12  # the old delivery reached the foreign page in about half of them
+BURST = 2000  # changes per round, still on their way when the page moves on
 OWN = "http://localhost:3000"
-FOREIGN = "http://localhost:3001"
-BURST = int(os.environ.get("BURST", 2000))  # the same site, another origin: a foreign page
+FOREIGN = "http://localhost:3001"  # the same site, another origin: a foreign page
 
 
 def web_processes(pid):
@@ -115,7 +116,7 @@ def run(program, artifacts):
         kill_page_process(app)
         try:
             code = app.process.wait(timeout=60)
-        except Exception:
+        except subprocess.TimeoutExpired:
             code = None
         check_equal(code, 101, "exit code after the third end within a minute")
         errors = app.stderr()
