@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import threading
 
-from harness import PageServer, Program, check, check_equal, wait_until
+from harness import PageServer, Program, check, check_equal, wait_for_window, wait_until
 
 ROUNDS = 12  # the old delivery reached the foreign page in about half of them
 BURST = 2000  # changes per round, still on their way when the page moves on
@@ -98,6 +98,7 @@ def run(program, artifacts):
         # The page's process ends: the page is loaded again, and works.
         first = page.wait_for(lambda r: r.get("step") == "crash-page" and r["load"] == 0, what="the crash page")
         check_equal((first["version"], first["event"], first["flag"]), ({"ok": "0.1.0"}, 0, None), "first load")
+        held = wait_for_window("^Held over the end$")
         kill_page_process(app)
         again = page.wait_for(lambda r: r.get("step") == "crash-page" and r["load"] == 1, timeout=60,
                               what="the page loaded again after its process ended")
@@ -108,6 +109,11 @@ def run(program, artifacts):
         check_equal(again["flag"], None, "page flags as after a reload")
         line = f"The page's web process (crashed|exceeded its memory limit|ended); loading {OWN}/crash.html again\n"
         check(re.search(line, app.stderr()), "the line on standard error: " + app.stderr())
+        # The dead page's call is answered into nothing, and the program goes on.
+        subprocess.run(["xdotool", "windowactivate", "--sync", held], check=False, timeout=10)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True, timeout=10)
+        wait_until(lambda: not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Held over the end$"],
+                                              capture_output=True, timeout=30).stdout, 30, "the dialog to close")
 
         # Three ends within a minute: the program gives up, as a fatal failure.
         kill_page_process(app)
@@ -123,3 +129,4 @@ def run(program, artifacts):
         check_equal(len(re.findall(line, errors)), 2, "a line for each page loaded again: " + errors)
         check(re.search(r"failed at .*\nthe page's web process ended 3 times within 60 s\n", errors),
               "the failure report: " + errors)
+        check("CRITICAL" not in errors, "GTK or GLib complained: " + errors)
