@@ -9,7 +9,7 @@ import threading
 
 from harness import Failure, PageServer, Program, check, check_equal, wait_until
 
-FLOOD = 20000  # more changes than may wait for the page
+FLOOD = 40000  # more changes than may wait for the page, with room for any the system drops itself
 OVERFLOW = "Event queue overflow: events are dropped until the page takes those that wait\n"
 
 
