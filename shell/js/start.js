@@ -9,6 +9,12 @@
   const WEBVIEW_LABEL = __DESKVIEW_WEBVIEW_LABEL__;
   const ENDPOINT = 'deskview-ipc://command/';
   const ANSWER_PARTS = 'deskview-ipc://answer/';
+  // This document's token: calls carry it, and the shell delivers what they registered with it.
+  // A delivery meant for another document (one this web view showed before) is dropped here:
+  // a document that follows cannot know the token of the one before, and makes its own.
+  const DOCUMENT = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) =>
+    b.toString(16).padStart(2, '0'),
+  ).join('');
 
   const callbacks = new Map();
   let nextCallbackId = 1;
@@ -31,19 +37,28 @@
     }
   };
 
-  // One event for several listeners of this page: the payload arrives once, as JSON text. An
-  // object is parsed again for each listener, so that what one listener changes in its event
-  // never reaches the next; a listener removed meanwhile is skipped.
-  const deliver = (name, listeners, payloadText) => {
-    let payload;
-    let parsed = false;
-    for (const [callback, listener] of listeners) {
-      if (!callbacks.has(callback)) continue;
-      if (!parsed || (payload !== null && typeof payload === 'object')) {
-        payload = JSON.parse(payloadText);
-        parsed = true;
+  // The events that waited for this page, in order: [name, [[callback, listener]...], payload
+  // as JSON text] each. A payload arrives once, however many listen; an object is parsed again
+  // for each listener, so that what one listener changes in its event never reaches the next; a
+  // listener removed meanwhile is skipped.
+  const deliver = (token, events) => {
+    if (token !== DOCUMENT) return;
+    for (const [name, listeners, payloadText] of events) {
+      let payload;
+      let parsed = false;
+      for (const [callback, listener] of listeners) {
+        if (!callbacks.has(callback)) continue;
+        if (!parsed || (payload !== null && typeof payload === 'object')) {
+          try {
+            payload = JSON.parse(payloadText);
+          } catch (error) {
+            console.error(error);
+            break;
+          }
+          parsed = true;
+        }
+        runCallback(callback, { name, listener, payload });
       }
-      runCallback(callback, { name, listener, payload });
     }
   };
 
@@ -170,6 +185,7 @@
       const headers = Object.assign({}, options.headers, {
         'Content-Type': type,
         'X-Deskview-Token': KEY,
+        'X-Deskview-Document': DOCUMENT,
       });
       fetch(ENDPOINT + encodeURIComponent(command), { method: 'POST', body, headers }).then(
         (response) => {
