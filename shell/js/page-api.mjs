@@ -476,7 +476,8 @@ export const menu = {
    */
   createDefault: () => invoke('plugin:menu|create_default'),
   /**
-   * Adds nodes to a Menu or Submenu. A Menu goes into nothing, and a submenu not into itself.
+   * Adds nodes to a Menu or Submenu. A Menu goes into nothing, and a submenu not into itself;
+   * no menu draws more than 10000 items, a submenu held in several places counted each time.
    * @param {{rid: number, items: number|number[]}} args @returns {Promise<null>}
    */
   append: (args) => invoke('plugin:menu|append', args),
@@ -493,9 +494,10 @@ export const menu = {
   /** @param {{rid: number, id: string}} args searched depth first @returns {Promise<MenuNode|null>} */
   get: (args) => invoke('plugin:menu|get', args),
   /**
-   * Opens a Menu or Submenu over a window.
+   * Opens a Menu or Submenu over a window, closing the pop-up menu open before.
    * @param {{rid: number, window?: string, at?: {x: number, y: number}}} args at: physical
-   *   pixels from the client area's top left corner; the pointer's place without it
+   *   pixels from the client area's top left corner, each clamped to +-2^24; the pointer's
+   *   place without it
    * @returns {Promise<null>} once it is open
    */
   popup: (args) => invoke('plugin:menu|popup', args),

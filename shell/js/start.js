@@ -19,6 +19,12 @@
   const WEBVIEW_LABEL = __DESKVIEW_WEBVIEW_LABEL__;
   const ENDPOINT = 'deskview-ipc://command/';
   const ANSWER_PARTS = 'deskview-ipc://answer/';
+  // This document's token: calls carry it, and the shell delivers what they registered with it.
+  // A delivery meant for another document (one this web view showed before) is dropped here:
+  // a document that follows cannot know the token of the one before, and makes its own.
+  const DOCUMENT = Array.from(crypto.getRandomValues(new Uint8Array(16)), (b) =>
+    b.toString(16).padStart(2, '0'),
+  ).join('');
 
   const callbacks = new Map();
   let nextCallbackId = 1;
@@ -41,19 +47,28 @@
     }
   };
 
-  // One event for several listeners of this page: the payload arrives once, as JSON text. An
-  // object is parsed again for each listener, so that what one listener changes in its event
-  // never reaches the next; a listener removed meanwhile is skipped.
-  const deliver = (name, listeners, payloadText) => {
-    let payload;
-    let parsed = false;
-    for (const [callback, listener] of listeners) {
-      if (!callbacks.has(callback)) continue;
-      if (!parsed || (payload !== null && typeof payload === 'object')) {
-        payload = JSON.parse(payloadText);
-        parsed = true;
+  // The events that waited for this page, in order: [name, [[callback, listener]...], payload
+  // as JSON text] each. A payload arrives once, however many listen; an object is parsed again
+  // for each listener, so that what one listener changes in its event never reaches the next; a
+  // listener removed meanwhile is skipped.
+  const deliver = (token, events) => {
+    if (token !== DOCUMENT) return;
+    for (const [name, listeners, payloadText] of events) {
+      let payload;
+      let parsed = false;
+      for (const [callback, listener] of listeners) {
+        if (!callbacks.has(callback)) continue;
+        if (!parsed || (payload !== null && typeof payload === 'object')) {
+          try {
+            payload = JSON.parse(payloadText);
+          } catch (error) {
+            console.error(error);
+            break;
+          }
+          parsed = true;
+        }
+        runCallback(callback, { name, listener, payload });
       }
-      runCallback(callback, { name, listener, payload });
     }
   };
 
@@ -182,6 +197,7 @@
       // The caller's headers are copied first, while nothing here holds the key.
       const headers = assignOwn({ __proto__: null }, options.headers);
       headers['Content-Type'] = type;
+      headers['X-Deskview-Document'] = DOCUMENT;
       headers['X-Deskview-Token'] = KEY;
       sendRequest(url, { __proto__: null, method: 'POST', body, headers }).then(
         (response) => {
@@ -222,10 +238,14 @@
   // script ran: the engine keeps the window of the frame's first, blank document for a document
   // of the same origin. Nothing of this realm is trusted with the key there; the call goes
   // through the parent, whose request is the same one (same origin, same web view).
+  const parentIpc = () => {
+    const upstream = parentWindow.__deskview_ipc;
+    if (!upstream) throw 'the parent frame has no way to the shell';
+    return upstream;
+  };
   const sendThroughParent = (command, args = {}, options = {}) =>
     new Promise((resolve, reject) => {
-      const upstream = parentWindow.__deskview_ipc;
-      if (!upstream) throw 'the parent frame has no way to the shell';
+      const upstream = parentIpc();
       // Answers become this realm's values, as they would have been.
       const here = (value) => {
         try {
@@ -240,13 +260,17 @@
       );
     });
   const invoke = throughParent ? sendThroughParent : sendOwn;
+  // Such a call carries the parent's document token, and what it registers is delivered
+  // there: its callbacks are kept in the parent's table.
+  const add = throughParent ? (fn, once) => parentIpc().callbacks.add(fn, once) : addCallback;
+  const remove = throughParent ? (id) => parentIpc().callbacks.remove(id) : removeCallback;
 
   Object.defineProperty(window, '__deskview_ipc', {
     value: Object.freeze({
       invoke,
       callbacks: Object.freeze({
-        add: addCallback,
-        remove: removeCallback,
+        add,
+        remove,
         run: runCallback,
         deliver,
       }),

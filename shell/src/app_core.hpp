@@ -10,6 +10,7 @@
 #include "deskview/context.hpp"
 #include "deskview/result.hpp"
 #include "events.hpp"
+#include "listener_table.hpp"
 #include "resources.hpp"
 
 // What a back end provides behind deskview::App. The GTK back end implements it for the real
@@ -41,10 +42,19 @@ class AppCore {
   ResourceTable& resources() { return resources_; }
   // Page listeners of every web view; UI thread only.
   EventHub& listeners() { return listeners_; }
+  // Page listeners of application events; UI thread only.
+  ListenerTable& app_listeners() { return app_listeners_; }
+  // The document in web view `webview` is gone (another committed, or its process ended):
+  // what it registered goes with it. UI thread only.
+  void forget_document(std::string_view webview) {
+    listeners_.forget_webview(webview);
+    app_listeners_.forget_webview(webview);
+  }
 
  private:
   ResourceTable resources_;
   EventHub listeners_;
+  ListenerTable app_listeners_;
 };
 
 }  // namespace deskview::detail

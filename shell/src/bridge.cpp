@@ -35,7 +35,8 @@ bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::Stre
   if (admission.verdict == Admission::Verdict::wrong_key) return false;
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
-              Responder(std::move(sink), std::move(stream), std::move(bytes)));
+              Responder(std::move(sink), std::move(stream), std::move(bytes)),
+              std::move(incoming.document));
   // One policy for plugins and the program's own commands: a call that fails, or runs out of
   // memory, while it runs or is answered is rejected; the program goes on.
   settle_failures(call.responder(), [&] {

@@ -25,6 +25,7 @@ struct IncomingCall {
   std::string window_label;
   std::string webview_label;
   Payload payload;
+  std::string document;  // the calling document's token, as sent
 };
 
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the

@@ -1,5 +1,7 @@
 #include "events.hpp"
 
+#include <map>
+
 #include "deskview/json.hpp"
 
 namespace deskview {
@@ -10,53 +12,77 @@ std::string json_string(std::string_view text) {
   return json_text(text);
 }
 
+// The deliveries of one document, built up event by event.
+struct Batch {
+  std::string_view webview;
+  std::string_view document;
+  std::string entries;  // ["name",[[callback,listener],...],"payload"],...
+};
+
 }  // namespace
 
-std::uint64_t EventHub::listen(std::string_view webview, std::string_view event,
-                               std::uint64_t callback) {
-  const std::uint64_t id = next_id_++;
-  listeners_.emplace(id, Listener{std::string(webview), std::string(event), callback});
-  return id;
+Result<std::uint64_t> EventHub::listen(std::string_view webview, std::string_view document,
+                                       std::string_view event, std::uint64_t callback) {
+  return table_.add({std::string(webview), std::string(document), std::string(event), callback});
 }
 
 bool EventHub::unlisten(std::string_view webview, std::string_view event, std::uint64_t listener) {
-  auto it = listeners_.find(listener);
-  if (it == listeners_.end() || it->second.webview != webview || it->second.event != event)
-    return false;
-  listeners_.erase(it);
-  return true;
+  return table_.remove(webview, event, listener);
 }
 
 void EventHub::forget_webview(std::string_view webview) {
-  std::erase_if(listeners_, [&](const auto& entry) { return entry.second.webview == webview; });
+  table_.forget_webview(webview);
 }
 
-std::vector<EventHub::Delivery> EventHub::deliveries(const std::optional<std::string>& target,
-                                                     std::string_view event,
-                                                     std::string_view payload_json) const {
-  // First the [callback, listener] pairs of each web view, in listener order; the payload,
-  // however many listeners there are, goes into each web view's script once.
-  std::vector<Delivery> out;
-  for (const auto& [id, listener] : listeners_) {
-    if (listener.event != event || (target && listener.webview != *target)) continue;
-    Delivery* delivery = nullptr;
-    for (auto& d : out)
-      if (d.webview == listener.webview) delivery = &d;
-    if (!delivery) delivery = &out.emplace_back(Delivery{listener.webview, {}});
-    if (!delivery->script.empty()) delivery->script += ',';
-    delivery->script += "[" + std::to_string(listener.callback) + "," + std::to_string(id) + "]";
-  }
-  if (out.empty()) return out;
+std::vector<EventHub::Delivery> EventHub::deliveries(std::span<const PendingEvent> events) const {
+  // The listeners of each name in the batch, looked up once for all its events.
+  std::map<std::string_view,
+           std::vector<const std::pair<const std::uint64_t, ListenerTable::Listener>*>>
+      by_name;
+  for (const auto& event : events) by_name.try_emplace(event.name);
+  for (const auto& entry : table_.all())
+    if (auto found = by_name.find(entry.second.event); found != by_name.end())
+      found->second.push_back(&entry);
 
-  // The page parses the payload from a string: nothing of it is ever read as script.
-  const std::string name = json_string(event);
-  const std::string payload = json_string(payload_json);
-  for (auto& delivery : out) {
+  std::vector<Batch> batches;
+  // Per event: the [callback, listener] pairs of each document it reaches.
+  std::vector<std::pair<std::size_t, std::string>> pairs;
+  for (const auto& event : events) {
+    pairs.clear();
+    for (const auto* entry : by_name.at(event.name)) {
+      const auto& [id, listener] = *entry;
+      if (event.target && listener.webview != *event.target) continue;
+      std::size_t batch = 0;
+      while (batch < batches.size() && (batches[batch].webview != listener.webview ||
+                                        batches[batch].document != listener.document))
+        ++batch;
+      if (batch == batches.size()) batches.push_back({listener.webview, listener.document, {}});
+      auto slot = pairs.begin();
+      while (slot != pairs.end() && slot->first != batch) ++slot;
+      if (slot == pairs.end()) slot = pairs.insert(pairs.end(), {batch, {}});
+      if (!slot->second.empty()) slot->second += ',';
+      slot->second += "[" + std::to_string(listener.callback) + "," + std::to_string(id) + "]";
+    }
+    if (pairs.empty()) continue;
+    // The page parses the payload from a string: nothing of it is ever read as script.
+    const std::string name = json_string(event.name);
+    const std::string payload = json_string(event.payload_json);
+    for (const auto& [batch, list] : pairs) {
+      std::string& entries = batches[batch].entries;
+      if (!entries.empty()) entries += ',';
+      entries.append("[").append(name).append(",[").append(list).append("],");
+      entries.append(payload).append("]");
+    }
+  }
+
+  std::vector<Delivery> out;
+  out.reserve(batches.size());
+  for (auto& batch : batches) {
     std::string script;
-    script.reserve(64 + name.size() + delivery.script.size() + payload.size());
-    script.append("window.__deskview_ipc.callbacks.deliver(").append(name);
-    script.append(",[").append(delivery.script).append("],").append(payload).append(");");
-    delivery.script = std::move(script);
+    script.reserve(64 + batch.document.size() + batch.entries.size());
+    script.append("window.__deskview_ipc.callbacks.deliver(").append(json_string(batch.document));
+    script.append(",[").append(batch.entries).append("]);");
+    out.push_back({std::string(batch.webview), std::move(script)});
   }
   return out;
 }

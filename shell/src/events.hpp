@@ -1,13 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "deskview/result.hpp"
+#include "listener_table.hpp"
+
 namespace deskview {
+
+// One event on its way to the pages.
+struct PendingEvent {
+  std::optional<std::string> target;  // the web views labelled so, or every web view
+  std::string name;
+  std::string payload_json;  // JSON text
+};
 
 // The page listeners of every web view. UI thread only.
 class EventHub {
@@ -17,27 +27,24 @@ class EventHub {
     std::string script;
   };
 
-  // Registers page callback `callback` of `webview` for `event`; returns the listener id.
-  std::uint64_t listen(std::string_view webview, std::string_view event, std::uint64_t callback);
+  // Registers page callback `callback` of the document `document` in `webview` for `event`;
+  // the listener id, or the text that refuses it.
+  Result<std::uint64_t> listen(std::string_view webview, std::string_view document,
+                               std::string_view event, std::uint64_t callback);
   // False when no such listener exists.
   bool unlisten(std::string_view webview, std::string_view event, std::uint64_t listener);
-  // A new document committed in `webview`: its listeners went with the old one.
+  // The document in `webview` is gone: its listeners went with it.
   void forget_webview(std::string_view webview);
-  // One script per listening web view that hands the payload to each of its listeners, in
-  // listener order, as {"name", "listener", "payload"}. `payload_json` must be JSON text; it
-  // travels as a string and is parsed in the page, so the script holds it once whatever the
-  // number of listeners.
-  std::vector<Delivery> deliveries(const std::optional<std::string>& target, std::string_view event,
-                                   std::string_view payload_json) const;
+  const ListenerTable& table() const { return table_; }
+
+  // One script per listening document that hands it `events` in order, each to its listeners in
+  // listener order as {"name", "listener", "payload"}. The script names the document, and the
+  // start script of any other document drops it. A payload travels as a string and is parsed in
+  // the page, so the script holds it once whatever the number of listeners.
+  std::vector<Delivery> deliveries(std::span<const PendingEvent> events) const;
 
  private:
-  struct Listener {
-    std::string webview;
-    std::string event;
-    std::uint64_t callback;
-  };
-  std::map<std::uint64_t, Listener> listeners_;
-  std::uint64_t next_id_ = 1;
+  ListenerTable table_;
 };
 
 }  // namespace deskview

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "leak_check.hpp"
 #include "thread_name.hpp"
 
 namespace deskview {
@@ -24,6 +25,8 @@ void fatal(std::string_view message, std::source_location where) {
 }
 
 void exit_process(int code) {
+  // A failing end leaves work in flight, so only a clean end is checked for leaks.
+  if (code == 0) check_leaks();
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -15,6 +15,9 @@ inline constexpr std::string_view ipc_scheme = "deskview-ipc";
 inline constexpr std::string_view token_header = "X-Deskview-Token";
 // The later parts of a byte answer: POST deskview-ipc://answer/<ticket>/<part number>.
 inline constexpr std::string_view answer_part_address = "deskview-ipc://answer/";
+// The calling document's token, which the start script makes at document start: callbacks that
+// the call registers are delivered to that document only.
+inline constexpr std::string_view document_header = "X-Deskview-Document";
 // Every custom protocol registered with the engine.
 inline constexpr std::array<std::string_view, 2> custom_protocols = {ipc_scheme, own_scheme};
 // Fetches the data of a channel; needs no grant.

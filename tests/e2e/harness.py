@@ -11,6 +11,7 @@ import http.server
 import json
 import os
 import pathlib
+import re
 import shutil
 import socket
 import subprocess
@@ -24,6 +25,8 @@ from desktop import PrivateDesktop, spawn, stop  # noqa: F401 (PrivateDesktop: f
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 PAGE_HELPERS = pathlib.Path(__file__).resolve().parent / "pages" / "e2e.mjs"
+# The first line of an AddressSanitizer, LeakSanitizer or UBSan report.
+SANITIZER_REPORT = re.compile(r"^==\d+==ERROR: \w+Sanitizer|^\S+:\d+:\d+: runtime error: ", re.MULTILINE)
 
 
 class Failure(Exception):
@@ -223,10 +226,28 @@ class Program:
                              stderr=self.stderr_file)
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, *exc):
         stop(self.process)
-        self.stderr_file.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        try:
+            self.check_sanitizers()
+        except Failure as report:
+            if exc_type is None:
+                raise
+            print(report)  # most likely the cause of the failure in flight
+        finally:
+            self.stderr_file.close()
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def check_sanitizers(self):
+        """Fails with the report when a sanitizer of a sanitized program reported an error or a
+        leak (a program built without them never writes one)."""
+        text = self.stderr()
+        found = SANITIZER_REPORT.search(text)
+        if found:
+            code = self.process.poll()
+            before = text[max(0, found.start() - 1500):found.start()]
+            raise Failure(f"the sanitizers reported (exit code {code}), after:\n{before}\n"
+                          f"the report:\n{text[found.start():][:6000]}")
 
     def stderr(self):
         self.stderr_file.flush()
@@ -244,6 +265,8 @@ class Program:
         """Closes the window as a user would and returns the exit code."""
         subprocess.run(["wmctrl", "-c", "VESKA"], check=False, timeout=10)
         try:
-            return self.process.wait(timeout=timeout)
+            code = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end after its window was closed")
+        self.check_sanitizers()
+        return code

@@ -57,6 +57,10 @@ TEST(MenuNode, InsertKeepsTheTreeATree) {
   EXPECT_EQ(outer->insert(2, {item}).error(), "position 2 is past the end of the 1 items");
   EXPECT_EQ(outer->items().size(), 1u);  // nothing changed by a refused insert
 
+  EXPECT_TRUE(menu->draws(*item));
+  EXPECT_TRUE(menu->draws(*menu));
+  EXPECT_FALSE(inner->draws(*outer));
+  EXPECT_FALSE(menu->draws(MenuNode(MenuKind::item)));
   EXPECT_EQ(menu->find("deep"), item);
   EXPECT_EQ(menu->find("nothing"), nullptr);
   EXPECT_EQ(inner->remove_at(1), nullptr);
@@ -107,19 +111,98 @@ TEST(MenuNode, DepthIsBoundedFromEveryMenuAbove) {
   EXPECT_TRUE(std::make_shared<MenuNode>(MenuKind::menu)->insert(0, {outer}).ok());
 }
 
-TEST(MenuNode, SharedSubmenusAreWalkedOnce) {
-  // Each level holds the one below twice: 2^63 ways down to the bottom.
-  auto node = submenu();
-  for (int level = 2; level <= 64; ++level) {
+// `levels` submenus, each holding the one below twice, above `bottom`: the outermost draws
+// 2^levels - 2 items plus 2^(levels-1) times what the bottom draws.
+std::shared_ptr<MenuNode> doubled(int levels, std::shared_ptr<MenuNode> bottom = submenu()) {
+  auto node = std::move(bottom);
+  for (int level = 2; level <= levels; ++level) {
     auto outer = submenu();
-    ASSERT_TRUE(outer->insert(0, {node, node}).ok());
+    EXPECT_TRUE(outer->insert(0, {node, node}).ok()) << level;
     node = outer;
   }
+  return node;
+}
+
+const std::string too_many = "menus cannot hold more than 10000 items";
+
+TEST(MenuNode, SharedSubmenusAreWalkedOnce) {
+  // 13 levels that each hold the one below twice, then single levels up to 64: 2^12 ways
+  // down to the bottom, 8,241 items drawn.
+  auto node = doubled(13);
+  for (int level = 14; level <= 64; ++level) {
+    auto outer = submenu();
+    ASSERT_TRUE(outer->insert(0, {node}).ok());
+    node = outer;
+  }
+  EXPECT_EQ(node->drawn_items(), 8190u + 51u);
   EXPECT_EQ(node->find("nothing"), nullptr);
   auto bottom = node;
-  while (!bottom->items().empty()) bottom = bottom->items()[1];
+  while (!bottom->items().empty()) bottom = bottom->items().back();
   EXPECT_EQ(bottom->insert(0, {node}).error(), "a submenu cannot be an item of itself");
   EXPECT_EQ(bottom->insert(0, {submenu()}).error(), too_deep);
+}
+
+TEST(MenuNode, DrawnItemsAreBoundedHoweverTheyAreShared) {
+  // Sharing doubles what is drawn at every level: refused once past the bound, at once,
+  // however many levels a page goes on to try.
+  auto node = submenu();
+  int levels = 1;
+  for (; levels < 40; ++levels) {
+    auto outer = submenu();
+    auto put = outer->insert(0, {node});
+    if (put.ok()) put = outer->insert(1, {node});
+    if (!put.ok()) {
+      EXPECT_EQ(put.error(), too_many);
+      EXPECT_EQ(outer->items().size(), 1u);  // the refused one changed nothing
+      break;
+    }
+    node = outer;
+  }
+  EXPECT_EQ(levels, 13);
+  EXPECT_EQ(node->drawn_items(), 8190u);
+
+  // Growth deep below counts in every menu above, once per way down.
+  auto bottom = node;
+  while (!bottom->items().empty()) bottom = bottom->items().front();
+  auto menu = std::make_shared<MenuNode>(MenuKind::menu);
+  ASSERT_TRUE(menu->insert(0, {node}).ok());
+  EXPECT_EQ(menu->drawn_items(), 8191u);
+  auto item = std::make_shared<MenuNode>(MenuKind::item);
+  EXPECT_EQ(bottom->insert(0, {item}).error(), too_many);  // 2^12 more
+  EXPECT_TRUE(bottom->items().empty());
+  EXPECT_EQ(node->drawn_items(), 8190u);
+
+  // Taking a shared submenu out gives its room back, everywhere above.
+  auto half = node->remove_at(0);
+  EXPECT_EQ(node->drawn_items(), 4095u);
+  EXPECT_EQ(menu->drawn_items(), 4096u);
+  EXPECT_TRUE(bottom->insert(0, {item}).ok());  // 2^11 more
+  EXPECT_EQ(menu->drawn_items(), 4096u + 2048u);
+  EXPECT_EQ(half->drawn_items(), 4094u + 2048u);
+}
+
+TEST(MenuNode, FlatItemsAreBounded) {
+  auto item = std::make_shared<MenuNode>(MenuKind::item);
+  struct Case {
+    const char* what;
+    std::size_t before, added;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"10,000 in one call", 0, 10000, true},      {"10,001 in one call", 0, 10001, false},
+      {"one more than 10,000", 10000, 1, false},   {"100,000 in one call", 0, 100000, false},
+      {"100,000 onto 9,999", 9999, 100000, false},
+  };
+  for (const Case& c : cases) {
+    auto menu = std::make_shared<MenuNode>(MenuKind::menu);
+    ASSERT_TRUE(menu->insert(0, std::vector(c.before, item)).ok()) << c.what;
+    auto put = menu->insert(0, std::vector(c.added, item));
+    EXPECT_EQ(put.ok(), c.fits) << c.what;
+    if (!c.fits) {
+      EXPECT_EQ(put.error(), too_many) << c.what;
+    }
+    EXPECT_EQ(menu->drawn_items(), c.before + (c.fits ? c.added : 0)) << c.what;
+  }
 }
 
 // Records what the service asked of the desktop.
@@ -136,7 +219,7 @@ class FakeMenus : public deskview::services::MenuSystem {
     popped_at = at;
     return {};
   }
-  void refresh() override { ++refreshes; }
+  void refresh(const MenuNode&) override { ++refreshes; }
 
   std::shared_ptr<MenuNode> window_menu;
   std::optional<deskview::services::PhysicalPoint> popped_at;
@@ -216,6 +299,59 @@ TEST_F(MenuService, RefusesMenusTooDeep) {
   EXPECT_EQ(menus.call("new", R"({"kind":"Submenu","options":{"items":[)" + inner + "]}}").error(),
             too_deep);
   EXPECT_EQ(menus.call("get", R"({"rid":)" + inner + R"(,"id":"missing"})").value, nullptr);
+}
+
+TEST_F(MenuService, EveryWayOfListingASubmenuCountsEachTime) {
+  const std::string item = make("MenuItem", "{}");
+  auto repeated = [](const std::string& rid, int times) {
+    std::string list = "[" + rid;
+    for (int i = 1; i < times; ++i) list += "," + rid;
+    return list + "]";
+  };
+  const std::string half = make("Submenu", R"({"items":)" + repeated(item, 5000) + "}");
+  const std::string menu = make("Menu", R"({"items":[)" + half + "]}");
+  const std::string empty = make("Menu", "{}");
+  const std::string twice = repeated(half, 2);  // 10,002 items
+  const std::pair<const char*, std::string> refused[] = {
+      {"new", R"({"kind":"Menu","options":{"items":)" + twice + "}}"},
+      {"new", R"({"kind":"Submenu","options":{"items":)" + twice + "}}"},
+      {"append", R"({"rid":)" + empty + R"(,"items":)" + twice + "}"},
+      {"prepend", R"({"rid":)" + empty + R"(,"items":)" + twice + "}"},
+      {"insert", R"({"rid":)" + empty + R"(,"position":0,"items":)" + twice + "}"},
+      {"append", R"({"rid":)" + menu + R"(,"items":)" + half + "}"},  // once more, later
+      {"prepend", R"({"rid":)" + menu + R"(,"items":)" + repeated(item, 100000) + "}"},
+  };
+  for (const auto& [command, args] : refused)
+    EXPECT_EQ(menus.call(command, args).error(), too_many) << command << " " << args.size();
+  EXPECT_EQ(menus.call("items", R"({"rid":)" + empty + "}").value.size(), 0u);
+  EXPECT_EQ(menus.call("items", R"({"rid":)" + menu + "}").value.size(), 1u);
+  EXPECT_TRUE(menus.call("set_as_window_menu", R"({"rid":)" + menu + "}").ok);
+  EXPECT_EQ(desktop->window_menu->drawn_items(), 5001u);
+}
+
+TEST_F(MenuService, PopupPointsFarOutsideAnyScreenAreClamped) {
+  const std::string menu = make("Menu", "{}");
+  const double reach = 1 << 24;
+  const std::pair<const char*, double> cases[] = {
+      {"10.5", 10.5},
+      {"-300", -300},
+      {"2147483648", reach},
+      {"1e308", reach},
+      {"-1e308", -reach},
+      {"1e19", reach},
+      {"18446744073709551615", reach},
+      {"-9223372036854775808", -reach},
+  };
+  for (const auto& [at, expected] : cases) {
+    desktop->popped_at.reset();
+    ASSERT_TRUE(
+        menus.call("popup", R"({"rid":)" + menu + R"(,"at":{"x":)" + at + R"(,"y":)" + at + "}}")
+            .ok)
+        << at;
+    ASSERT_TRUE(desktop->popped_at) << at;
+    EXPECT_EQ(desktop->popped_at->x, expected) << at;
+    EXPECT_EQ(desktop->popped_at->y, expected) << at;
+  }
 }
 
 TEST_F(MenuService, DefaultMenuAndMacOnlyCommands) {

@@ -83,4 +83,23 @@ TEST(AppService, Listeners) {
   EXPECT_EQ(app.call("runtime_version", "{}").value, "0.1.0");
 }
 
+// A thousand listeners with 1 MiB names once outlived their page by 1.1 GB: names are bounded,
+// and a document's listeners go with it.
+TEST(AppService, ListenersGoWithTheirDocument) {
+  test::ServiceHarness app(deskview::services::app_service());
+  const std::string long_name(deskview::ListenerTable::max_event_name + 1, 'x');
+  EXPECT_EQ(
+      app.call("register_listener", R"({"event":")" + long_name + R"(","handler":1})").error(),
+      "event names cannot be longer than 256 bytes");
+
+  auto id = app.call("register_listener", R"({"event":"resume","handler":7})");
+  ASSERT_TRUE(id.ok) << id.error();
+  EXPECT_EQ(app.core().app_listeners().count("main"), 1u);
+  app.core().forget_document("main");
+  EXPECT_EQ(app.core().app_listeners().count("main"), 0u);
+  EXPECT_EQ(
+      app.call("remove_listener", R"({"event":"resume","id":)" + id.value.dump() + "}").error(),
+      "no listener " + id.value.dump() + " for the event resume");
+}
+
 }  // namespace

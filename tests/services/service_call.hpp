@@ -36,9 +36,13 @@ class ServiceHarness {
     commands_ = service_->commands();
   }
 
+  // The token that the start script of the calling document would send.
+  static constexpr std::string_view document = "0123456789abcdef0123456789abcdef";
+
   // Waits for the answer of a command that answers later (from a thread of the service);
   // an unanswered call fails the test after a minute.
-  Answer call(std::string_view command, std::string args_json, std::string window = "main") {
+  Answer call(std::string_view command, std::string args_json, std::string window = "main",
+              std::string_view from_document = document) {
     struct Pending {
       std::mutex mutex;
       std::condition_variable answered;
@@ -52,7 +56,7 @@ class ServiceHarness {
     });
     deskview::Invoke invoke(std::string(command),
                             deskview::Payload::json_text(std::move(args_json)), *app_, window,
-                            window, responder);
+                            window, responder, std::string(from_document));
     const deskview::Command* found = commands_.find(command);
     if (!found) return Answer{};
     found->answer(invoke, {});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -10,6 +12,17 @@
 #include "startup/run.hpp"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESKA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESKA_UNDER_ASAN 1
+#endif
+#endif
+
+// Where a test drops the only pointer to a block.
+void* volatile lost_block;
 
 void run_guarded(const veska::StartupHooks& hooks) {
   deskview::run_guarded([&] { veska::run(hooks); });
@@ -63,6 +76,22 @@ TEST_F(StartupFailure, NoDisplayIsAFailedRun) {
       },
       testing::ExitedWithCode(101),
       "failed at [^\n]+\nerror while running the application: GTK could not be initialized");
+}
+
+// The program ends through _Exit, which skips the sanitizer's own check at exit.
+TEST_F(StartupFailure, ACleanEndOfASanitizedProgramChecksForLeaks) {
+#ifndef VESKA_UNDER_ASAN
+  GTEST_SKIP() << "a build without AddressSanitizer";
+#else
+  const auto failed = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; };
+  EXPECT_EXIT(
+      {
+        lost_block = std::malloc(4096);
+        lost_block = nullptr;
+        deskview::exit_process(0);
+      },
+      failed, "LeakSanitizer: detected memory leaks");
+#endif
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ struct FatalFailure {};
 void write_failure_report(std::string_view message,
                           std::source_location where = std::source_location::current());
 
-// Flushes the standard streams and ends the process at once with `code`.
+// Flushes the standard streams and ends the process at once with `code`; a sanitizer build
+// checks for leaks first when `code` is 0.
 [[noreturn]] void exit_process(int code);
 
 // Runs `body`; a fatal failure or any escaping exception ends the process with exit code 101.

@@ -81,13 +81,14 @@ class Responder {
 class Invoke {
  public:
   Invoke(std::string command, Payload payload, App app, std::string window_label,
-         std::string webview_label, Responder responder)
+         std::string webview_label, Responder responder, std::string document = {})
       : command_(std::move(command)),
         payload_(std::move(payload)),
         app_(std::move(app)),
         window_label_(std::move(window_label)),
         webview_label_(std::move(webview_label)),
-        responder_(std::move(responder)) {}
+        responder_(std::move(responder)),
+        document_(std::move(document)) {}
 
   const std::string& command() const { return command_; }
   const Payload& payload() const { return payload_; }
@@ -95,6 +96,9 @@ class Invoke {
   const std::string& window_label() const { return window_label_; }
   const std::string& webview_label() const { return webview_label_; }
   const Responder& responder() const { return responder_; }
+  // The calling document's token, as its start script sent it (empty when it sent none): what
+  // a callback registered by this call is delivered with.
+  const std::string& document() const { return document_; }
 
  private:
   std::string command_;
@@ -103,6 +107,7 @@ class Invoke {
   std::string window_label_;
   std::string webview_label_;
   Responder responder_;
+  std::string document_;
 };
 
 }  // namespace deskview

@@ -1,8 +1,8 @@
 // "app": what the application says about itself, and page listeners of application events.
 
 #include <cstdint>
-#include <map>
 
+#include "app_core.hpp"
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
 #include "services/call_args.hpp"
@@ -10,33 +10,6 @@
 
 namespace deskview::services {
 namespace {
-
-// Application-level events are raised by the platform (a back button, a resume); this desktop
-// raises none yet, so listeners are kept for the day it does.
-class AppListeners {
- public:
-  std::uint64_t add(std::string webview, std::string event, std::uint64_t handler) {
-    const std::uint64_t id = next_++;
-    listeners_.emplace(id, Listener{std::move(webview), std::move(event), handler});
-    return id;
-  }
-  bool remove(std::string_view webview, std::string_view event, std::uint64_t id) {
-    auto it = listeners_.find(id);
-    if (it == listeners_.end() || it->second.webview != webview || it->second.event != event)
-      return false;
-    listeners_.erase(it);
-    return true;
-  }
-
- private:
-  struct Listener {
-    std::string webview;
-    std::string event;
-    std::uint64_t handler;
-  };
-  std::map<std::uint64_t, Listener> listeners_;
-  std::uint64_t next_ = 1;
-};
 
 class AppService : public Plugin {
  public:
@@ -58,6 +31,7 @@ class AppService : public Plugin {
 
  private:
   static const AppContext& context(const Invoke& call) { return call.app().context(); }
+  static ListenerTable& listeners(const Invoke& call) { return call.app().core().app_listeners(); }
 
   Answer register_listener(const Invoke& call) {
     auto args = CallArgs::of(call, "register_listener");
@@ -67,7 +41,10 @@ class AppService : public Plugin {
     if (event.value().empty()) return args.value().invalid("event", "the event name is empty");
     auto handler = args.value().id("handler");
     if (!handler) return std::move(handler).take_error();
-    return listeners_.add(call.webview_label(), std::move(event).value(), handler.value());
+    // Application-level events are raised by the platform (a back button, a resume); this
+    // desktop raises none yet, so listeners are kept, with their document, for the day it does.
+    return listeners(call).add(
+        {call.webview_label(), call.document(), std::move(event).value(), handler.value()});
   }
 
   Answer remove_listener(const Invoke& call) {
@@ -77,12 +54,10 @@ class AppService : public Plugin {
     if (!event) return std::move(event).take_error();
     auto id = args.value().id("id");
     if (!id) return std::move(id).take_error();
-    if (!listeners_.remove(call.webview_label(), event.value(), id.value()))
+    if (!listeners(call).remove(call.webview_label(), event.value(), id.value()))
       return error("no listener " + std::to_string(id.value()) + " for the event " + event.value());
     return Json(nullptr);
   }
-
-  AppListeners listeners_;
 };
 
 }  // namespace

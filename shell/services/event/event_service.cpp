@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string>
 
 #include "app_core.hpp"
 #include "services/builtin.hpp"
@@ -30,6 +31,8 @@ Result<EventArgs> event_args(const Invoke& call) {
   const auto name = args.find("name");
   std::string event =
       name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
+  if (auto length = ListenerTable::check_name(event); !length)
+    return std::move(length).take_error();
   if (!valid_event_name(event))
     return error("invalid event name: use letters, digits, -, /, : and _");
   return EventArgs{args, std::move(event)};
@@ -56,7 +59,7 @@ Answer listen(const Invoke& call, const Json& args, const std::string& event) {
   if (callback == args.end() || !callback->is_number_unsigned())
     return error("listen needs a numeric callback id");
   EventHub& hub = call.app().core().listeners();
-  return hub.listen(call.webview_label(), event, callback->get<std::uint64_t>());
+  return hub.listen(call.webview_label(), call.document(), event, callback->get<std::uint64_t>());
 }
 
 Answer unlisten(const Invoke& call, const Json& args, const std::string& event) {

@@ -1,6 +1,7 @@
 // The menu service's desktop side: GtkMenuBar on a window, GtkMenu at the pointer.
 
 #include <map>
+#include <unordered_map>
 
 #include "deskview/fatal.hpp"
 #include "gtk/glib_ptr.hpp"
@@ -25,6 +26,7 @@ struct Binding {
 
 struct WindowMenu {
   std::shared_ptr<MenuNode> menu;
+  bool stale = false;  // drawn before a change to what it holds
   GtkWidget* bar = nullptr;
   gtk::GObjectPtr<GtkAccelGroup> keys;
 };
@@ -35,22 +37,43 @@ std::optional<Accelerator> default_accelerator(PredefinedItem item) {
   return std::nullopt;
 }
 
-// The icon at menu size, from a copy of the image's pixels.
+// Past this many pixels a side per icon pixel, the image is first sampled down: filtering
+// every pixel of a large image would cost a second where a 16-pixel icon needs a few thousand.
+constexpr int icon_samples = 16;
+
+// The icon at menu size, read from the image's pixels in place.
 gtk::GObjectPtr<GdkPixbuf> icon_pixbuf(const Image& image) {
-  const gtk::GBytesPtr bytes(g_bytes_new(image.rgba().data(), image.rgba().size()));
-  gtk::GObjectPtr<GdkPixbuf> full(
-      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(image.width()),
-                                int(image.height()), int(image.width() * 4)));
-  const double ratio = double(image.width()) / image.height();
+  const int image_width = int(image.width()), image_height = int(image.height());
+  gtk::GObjectPtr<GdkPixbuf> full(gdk_pixbuf_new_from_data(image.rgba().data(), GDK_COLORSPACE_RGB,
+                                                           TRUE, 8, image_width, image_height,
+                                                           image_width * 4, nullptr, nullptr));
+  const double ratio = double(image_width) / image_height;
   const int width = ratio >= 1 ? icon_size : std::max(1, int(icon_size * ratio));
   const int height = ratio >= 1 ? std::max(1, int(icon_size / ratio)) : icon_size;
+  const int sampled_width = std::min(image_width, width * icon_samples);
+  const int sampled_height = std::min(image_height, height * icon_samples);
+  if (sampled_width < image_width || sampled_height < image_height)
+    full.reset(
+        gdk_pixbuf_scale_simple(full.get(), sampled_width, sampled_height, GDK_INTERP_NEAREST));
   return gtk::GObjectPtr<GdkPixbuf>(
       gdk_pixbuf_scale_simple(full.get(), width, height, GDK_INTERP_BILINEAR));
 }
 
+// An image at menu size, made once and kept while the image lives.
+struct ScaledIcon {
+  std::weak_ptr<const Image> image;
+  gtk::GObjectPtr<GdkPixbuf> pixbuf;
+};
+
 class GtkMenuSystem : public MenuSystem {
  public:
   explicit GtkMenuSystem(gtk::GtkAppCore& core) : core_(core) {}
+  ~GtkMenuSystem() override {
+    if (redraw_) g_source_remove(redraw_);
+    close_popup();
+  }
+  GtkMenuSystem(const GtkMenuSystem&) = delete;
+  GtkMenuSystem& operator=(const GtkMenuSystem&) = delete;
 
   bool has_window(std::string_view label) const override { return core_.window(label) != nullptr; }
 
@@ -60,6 +83,7 @@ class GtkMenuSystem : public MenuSystem {
     if (!holder || !GTK_IS_BOX(holder)) return error("the window has no place for a menu bar");
     WindowMenu& shown = bars_[std::string(label)];
     shown.menu = std::move(menu);
+    forget_dead_icons();
     render(std::string(label), shown);
     return {};
   }
@@ -79,9 +103,14 @@ class GtkMenuSystem : public MenuSystem {
     } else if (pointer) {
       gdk_window_get_device_position(surface, pointer, &point.x, &point.y, nullptr);
     }
+    // One pop-up at a time: each left open is a mapped window the desktop keeps.
+    close_popup();
+    forget_dead_icons();
     // The keys shown beside items do nothing in a pop-up: its group belongs to no window.
     gtk::GObjectPtr<GtkAccelGroup> keys(gtk_accel_group_new());
     GtkWidget* shell = build_menu(*menu, std::string(label), keys.get());
+    popup_ = shell;
+    g_object_add_weak_pointer(G_OBJECT(shell), reinterpret_cast<gpointer*>(&popup_));
     // The item labels still talk to the group while the menu is torn down: it lives as long.
     g_object_set_data_full(G_OBJECT(shell), "deskview-keys", g_object_ref(keys.get()),
                            g_object_unref);
@@ -98,15 +127,22 @@ class GtkMenuSystem : public MenuSystem {
     return {};
   }
 
-  void refresh() override {
-    for (auto it = bars_.begin(); it != bars_.end();) {
-      if (!core_.window(it->first)) {
-        it = bars_.erase(it);  // the window and its bar are gone
-        continue;
-      }
-      render(it->first, it->second);
-      ++it;
-    }
+  // Changes that come together are drawn once, when the loop is next idle.
+  void refresh(const MenuNode& changed) override {
+    bool seen = false;
+    for (auto& [label, shown] : bars_)
+      if (shown.menu->draws(changed)) seen = shown.stale = true;
+    if (!seen || redraw_) return;
+    redraw_ = g_idle_add(
+        [](gpointer self) -> gboolean {
+          run_guarded([&] {
+            auto& system = *static_cast<GtkMenuSystem*>(self);
+            system.redraw_ = 0;
+            system.redraw();
+          });
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   // Destroys a closed pop-up once, after the chosen item's handler ran: GTK deactivates the
@@ -134,7 +170,42 @@ class GtkMenuSystem : public MenuSystem {
   }
 
  private:
+  void redraw() {
+    forget_dead_icons();
+    for (auto it = bars_.begin(); it != bars_.end();) {
+      if (!core_.window(it->first)) {
+        it = bars_.erase(it);  // the window and its bar are gone
+        continue;
+      }
+      if (it->second.stale) render(it->first, it->second);
+      ++it;
+    }
+  }
+
+  // Closes and destroys the open pop-up, if any.
+  void close_popup() {
+    if (!popup_) return;
+    GtkWidget* menu = popup_;
+    g_object_remove_weak_pointer(G_OBJECT(menu), reinterpret_cast<gpointer*>(&popup_));
+    popup_ = nullptr;
+    gtk_menu_popdown(GTK_MENU(menu));
+    gtk_widget_destroy(menu);
+  }
+
+  void forget_dead_icons() {
+    std::erase_if(icons_, [](const auto& entry) { return entry.second.image.expired(); });
+  }
+
+  // The image at menu size, scaled the first time an item shows it.
+  GdkPixbuf* scaled_icon(const std::shared_ptr<const Image>& image) {
+    ScaledIcon& icon = icons_[image.get()];
+    // The address may be that of a dead image's successor.
+    if (!icon.pixbuf || icon.image.lock() != image) icon = {image, icon_pixbuf(*image)};
+    return icon.pixbuf.get();
+  }
+
   void render(const std::string& label, WindowMenu& shown) {
+    shown.stale = false;
     GtkWindow* window = core_.window(label);
     GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(core_.live_webview(label)->view()));
     if (shown.bar) gtk_widget_destroy(shown.bar);
@@ -200,11 +271,11 @@ class GtkMenuSystem : public MenuSystem {
     return item;
   }
 
-  static GtkWidget* icon_item(const MenuNode& node) {
+  GtkWidget* icon_item(const MenuNode& node) {
     GtkWidget* item = gtk_menu_item_new();
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* image =
-        node.icon ? gtk_image_new_from_pixbuf(icon_pixbuf(*node.icon).get()) : gtk_image_new();
+        node.icon ? gtk_image_new_from_pixbuf(scaled_icon(node.icon)) : gtk_image_new();
     gtk_widget_set_size_request(image, icon_size, icon_size);
     GtkWidget* label = gtk_accel_label_new(node.text.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
@@ -272,6 +343,9 @@ class GtkMenuSystem : public MenuSystem {
 
   gtk::GtkAppCore& core_;
   std::map<std::string, WindowMenu> bars_;
+  GtkWidget* popup_ = nullptr;  // the open pop-up; cleared when GTK destroys it
+  guint redraw_ = 0;            // the pending redraw of the menu bars
+  std::unordered_map<const Image*, ScaledIcon> icons_;
 };
 
 }  // namespace

@@ -70,14 +70,69 @@ std::optional<PredefinedItem> predefined_from_name(std::string_view name) {
 }
 
 MenuNode::~MenuNode() {
-  for (const auto& child : items_) child->forget_parent(this);
+  for (const auto& child : items_) child->parents_.erase(this);
 }
 
-std::size_t MenuNode::levels_above(std::unordered_map<const MenuNode*, std::size_t>& seen) const {
-  if (auto known = seen.find(this); known != seen.end()) return known->second;
-  std::size_t deepest = 0;
-  for (const MenuNode* parent : parents_) deepest = std::max(deepest, parent->levels_above(seen));
-  return seen[this] = deepest + 1;
+// A node at or above the one that changes: how many times it draws that node (`ways`, 1 for
+// the node itself) and the most levels from it down to that node, both counted.
+struct MenuNode::Holder {
+  MenuNode* node;
+  std::size_t ways;
+  std::size_t levels_down;
+};
+
+// Each holder comes once every node it holds of these has passed on its ways and levels, so
+// the walk touches every link above once, however often sharing repeats it when drawn.
+std::vector<MenuNode::Holder> MenuNode::holders() {
+  struct Found {
+    std::size_t links_below = 0;  // of these nodes, the ones it holds and that are not done
+    std::size_t ways = 0;
+    std::size_t levels_down = 0;
+  };
+  std::unordered_map<MenuNode*, Found> found{{this, {}}};
+  std::vector<MenuNode*> stack{this};
+  while (!stack.empty()) {
+    MenuNode* node = stack.back();
+    stack.pop_back();
+    for (const auto& link : node->parents_) {
+      auto [it, fresh] = found.try_emplace(link.first);
+      ++it->second.links_below;
+      if (fresh) stack.push_back(link.first);
+    }
+  }
+  std::vector<Holder> order{{this, 1, 1}};
+  order.reserve(found.size());
+  for (std::size_t next = 0; next < order.size(); ++next) {
+    const Holder done = order[next];
+    for (const auto& [parent, times] : done.node->parents_) {
+      Found& holder = found[parent];
+      // Past the bound the exact figure no longer matters; capping keeps it from overflowing.
+      holder.ways = std::min(holder.ways + times * done.ways, max_menu_items + 1);
+      holder.levels_down = std::max(holder.levels_down, done.levels_down + 1);
+      if (--holder.links_below == 0) order.push_back({parent, holder.ways, holder.levels_down});
+    }
+  }
+  return order;
+}
+
+std::size_t MenuNode::counted_levels() const {
+  std::size_t deepest_child = 0;
+  for (const auto& child : items_) deepest_child = std::max(deepest_child, child->levels_);
+  return deepest_child + 1;
+}
+
+// Upwards from `node`: its holders are usually far fewer than what this node draws.
+bool MenuNode::draws(const MenuNode& node) const {
+  std::unordered_set<const MenuNode*> seen{&node};
+  std::vector<const MenuNode*> stack{&node};
+  while (!stack.empty()) {
+    const MenuNode* next = stack.back();
+    stack.pop_back();
+    if (next == this) return true;
+    for (const auto& link : next->parents_)
+      if (seen.insert(link.first).second) stack.push_back(link.first);
+  }
+  return false;
 }
 
 std::shared_ptr<MenuNode> MenuNode::find(std::string_view wanted_id) const {
@@ -108,21 +163,40 @@ Result<void> MenuNode::insert(std::size_t position,
   if (position > items_.size())
     return error("position " + std::to_string(position) + " is past the end of the " +
                  std::to_string(items_.size()) + " items");
-  std::unordered_map<const MenuNode*, std::size_t> above;
-  const std::size_t levels_to_here = levels_above(above);
+  const std::vector<Holder> above = holders();
+  std::unordered_set<const MenuNode*> above_nodes;
+  std::size_t levels_to_here = 0;
+  for (const Holder& holder : above) {
+    above_nodes.insert(holder.node);
+    levels_to_here = std::max(levels_to_here, holder.levels_down);
+  }
+  const std::string too_many =
+      "menus cannot hold more than " + std::to_string(max_menu_items) + " items";
   std::size_t deepest_child = 0;
+  std::size_t added = 0;  // items drawn once more each time this node is drawn
   for (const auto& child : children) {
     if (child->kind == MenuKind::menu) return error("a Menu cannot be an item of another menu");
-    if (above.contains(child.get())) return error("a submenu cannot be an item of itself");
+    if (above_nodes.contains(child.get())) return error("a submenu cannot be an item of itself");
     if (levels_to_here + child->levels_ > max_menu_levels)
       return error("menus cannot be nested deeper than " + std::to_string(max_menu_levels) +
                    " levels");
     deepest_child = std::max(deepest_child, child->levels_);
+    added += 1 + child->drawn_;
+    if (added > max_menu_items) return error(too_many);
   }
+  if (children.empty()) return {};
+  for (const Holder& holder : above)
+    if (holder.ways > (max_menu_items - holder.node->drawn_) / added) return error(too_many);
+
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position), children.begin(),
                 children.end());
-  for (const auto& child : children) child->parents_.push_back(this);
-  raise_levels(deepest_child + 1);
+  for (const auto& child : children) ++child->parents_[this];
+  levels_ = std::max(levels_, deepest_child + 1);
+  for (const Holder& holder : above) {
+    holder.node->drawn_ += holder.ways * added;
+    for (const auto& link : holder.node->parents_)
+      link.first->levels_ = std::max(link.first->levels_, holder.node->levels_ + 1);
+  }
   return {};
 }
 
@@ -138,35 +212,21 @@ std::shared_ptr<MenuNode> MenuNode::remove_at(std::size_t position) {
   if (position >= items_.size()) return nullptr;
   auto removed = items_[position];
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
-  removed->forget_parent(this);
-  recount_levels();
+  if (auto link = removed->parents_.find(this); --link->second == 0) removed->parents_.erase(link);
+  // After a removal the deepest chain may have gone: menus above must not keep refusing items
+  // for a depth or a size they no longer have.
+  const std::size_t gone = 1 + removed->drawn_;
+  std::unordered_set<const MenuNode*> to_recount{this};
+  for (const Holder& holder : holders()) {
+    MenuNode& node = *holder.node;
+    node.drawn_ -= holder.ways * gone;
+    if (!to_recount.contains(&node)) continue;
+    const std::size_t now = node.counted_levels();
+    if (now == node.levels_) continue;
+    node.levels_ = now;
+    for (const auto& link : node.parents_) to_recount.insert(link.first);
+  }
   return removed;
-}
-
-// Order does not matter here, and an item held many times by one menu loses those entries
-// from the back: cheap either way.
-void MenuNode::forget_parent(const MenuNode* parent) {
-  auto it = std::find(parents_.rbegin(), parents_.rend(), parent);
-  if (it == parents_.rend()) return;
-  *it = parents_.back();
-  parents_.pop_back();
-}
-
-void MenuNode::raise_levels(std::size_t at_least) {
-  if (at_least <= levels_) return;
-  levels_ = at_least;
-  for (MenuNode* parent : parents_) parent->raise_levels(levels_ + 1);
-}
-
-// After a removal the deepest chain may have gone: menus above must not keep refusing items
-// for a depth they no longer have.
-void MenuNode::recount_levels() {
-  std::size_t deepest_child = 0;
-  for (const auto& child : items_) deepest_child = std::max(deepest_child, child->levels_);
-  const std::size_t now = deepest_child + 1;
-  if (now == levels_) return;
-  levels_ = now;
-  for (MenuNode* parent : parents_) parent->recount_levels();
 }
 
 }  // namespace deskview::services

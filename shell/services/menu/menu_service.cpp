@@ -1,5 +1,6 @@
 // "menu": menus, submenus and items as resources; window menu bars and pop-up menus.
 
+#include <algorithm>
 #include <array>
 
 #include "app_core.hpp"
@@ -64,6 +65,12 @@ Answer text(const NodeCall& c) {
 Answer is_checked(const NodeCall& c) {
   if (c.node->kind != MenuKind::check) return error("only a Check item has a checked state");
   return c.node->checked;
+}
+
+// A pop-up point beyond any screen is moved to the edge of a range that still converts to a
+// desktop coordinate without overflow; the desktop then slides the menu back on screen.
+double within_reach(double coordinate) {
+  return std::clamp(coordinate, -popup_reach, popup_reach);
 }
 
 enum class Place { first, last, at_position };
@@ -160,7 +167,7 @@ class MenuService : public Plugin {
     auto change = [&](std::string_view name, Answer (*run)(const NodeCall&)) {
       table.now(std::string(name), on_node(name, [this, run](const NodeCall& c) {
                   Answer changed = run(c);
-                  if (changed) system_->refresh();
+                  if (changed) system_->refresh(*c.node);
                   return changed;
                 }));
     };
@@ -252,7 +259,8 @@ class MenuService : public Plugin {
           !point["x"].is_number() || !point["y"].is_number())
         return c.args.invalid("at",
                               "expected {x, y} in physical pixels, got " + describe_json(point));
-      at = PhysicalPoint{point["x"].get<double>(), point["y"].get<double>()};
+      at = PhysicalPoint{within_reach(point["x"].get<double>()),
+                         within_reach(point["y"].get<double>())};
     }
     auto shown = system_->popup(label.value(), c.node, at);
     if (!shown) return failed(std::move(shown));

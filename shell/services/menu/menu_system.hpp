@@ -15,6 +15,10 @@ namespace deskview::services {
 // the item's id.
 inline constexpr std::string_view menu_event = "menu-event";
 
+// How far from the window a pop-up point may lie, in physical pixels; the service clamps a
+// page's point to this range.
+inline constexpr double popup_reach = 1 << 24;
+
 struct PhysicalPoint {
   double x = 0, y = 0;
 };
@@ -30,8 +34,8 @@ class MenuSystem {
   // window's client area), or at the pointer.
   virtual Result<void> popup(std::string_view label, std::shared_ptr<MenuNode> menu,
                              std::optional<PhysicalPoint> at) = 0;
-  // Menus changed: the menu bars on screen are drawn again.
-  virtual void refresh() = 0;
+  // `changed` changed: the menu bars on screen that draw it are drawn again.
+  virtual void refresh(const MenuNode& changed) = 0;
 };
 
 using MenuSystemFactory = std::function<std::unique_ptr<MenuSystem>(const App&)>;

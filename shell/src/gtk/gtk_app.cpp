@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "deskview/fatal.hpp"
@@ -129,11 +130,45 @@ void GtkAppCore::post(std::function<void()> task) {
 
 void GtkAppCore::deliver_event(std::optional<std::string> target, std::string event,
                                std::string payload_json) {
-  post([this, target = std::move(target), event = std::move(event),
-        payload = std::move(payload_json)] {
-    for (auto& delivery : listeners().deliveries(target, event, payload))
-      if (auto webview = this->webview(delivery.webview)) (void)webview->eval(delivery.script);
-  });
+  const auto added =
+      waiting_events_.add({std::move(target), std::move(event), std::move(payload_json)});
+  if (added.overflow) {
+    static constexpr std::string_view line =
+        "Event queue overflow: events are dropped until the page takes those that wait\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  if (added.wake) post([this] { deliver_waiting(); });
+}
+
+void GtkAppCore::deliver_waiting() {
+  const auto events = waiting_events_.take();
+  if (events.empty()) return;
+  const std::uint64_t round = ++delivery_round_;
+  deliveries_running_ = 0;
+  for (const auto& delivery : listeners().deliveries(events)) {
+    GtkWebview* webview = live_webview(delivery.webview);
+    if (webview && webview->eval_then(delivery.script, [this, round] { delivered(round); }))
+      ++deliveries_running_;
+  }
+  // Nobody to wait for: the next events, if any, at the next turn.
+  if (deliveries_running_ == 0) post([this] { deliver_waiting(); });
+}
+
+void GtkAppCore::delivered(std::uint64_t round) {
+  if (round != delivery_round_ || deliveries_running_ == 0) return;
+  if (--deliveries_running_ == 0) deliver_waiting();
+}
+
+void GtkAppCore::abandon_deliveries() {
+  if (deliveries_running_ == 0) return;
+  ++delivery_round_;
+  deliveries_running_ = 0;
+  post([this] { deliver_waiting(); });
+}
+
+void GtkAppCore::page_process_ended(std::string_view label) {
+  forget_document(label);
+  abandon_deliveries();
 }
 
 void GtkAppCore::start(std::unique_ptr<Bridge> bridge, std::string page_scripts) {
@@ -200,7 +235,7 @@ Result<void> GtkAppCore::create_window(const WindowProfile& profile) {
   gtk_box_pack_end(GTK_BOX(content_box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), content_box);
 
-  auto webview = std::make_shared<GtkWebview>(profile.label, window, view, listeners());
+  auto webview = std::make_shared<GtkWebview>(profile.label, window, view, *this);
   webviews_.push_back(webview);
   ++open_windows_;
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
@@ -214,8 +249,9 @@ void GtkAppCore::on_window_destroyed(GtkWidget* window, gpointer data) {
     auto* self = static_cast<GtkAppCore*>(data);
     for (const auto& webview : self->webviews_)
       if (webview->window() == GTK_WINDOW(window)) {
-        self->listeners().forget_webview(webview->label());
+        self->forget_document(webview->label());
         webview->forget_widgets();
+        self->abandon_deliveries();
       }
     // Closing the last window ends the application.
     if (--self->open_windows_ == 0) gtk_main_quit();

@@ -12,6 +12,7 @@
 #include "arrival_order.hpp"
 #include "bridge.hpp"
 #include "deskview/builder.hpp"
+#include "event_queue.hpp"
 #include "gobject_ptr.hpp"
 #include "gtk_webview.hpp"
 #include "held_answers.hpp"
@@ -29,6 +30,12 @@ class GtkAppCore : public detail::AppCore {
   void post(std::function<void()> task) override;
   void deliver_event(std::optional<std::string> target, std::string event,
                      std::string payload_json) override;
+
+  // The document in the web view `label` is gone: a new one committed there.
+  void document_gone(std::string_view label) { forget_document(label); }
+  // The page's process in the web view `label` ended: its document is gone, and what it was
+  // running of ours will never finish.
+  void page_process_ended(std::string_view label);
 
   // Takes the bridge and the scripts every page gets; registers the engine's schemes.
   void start(std::unique_ptr<Bridge> bridge, std::string page_scripts);
@@ -55,6 +62,12 @@ class GtkAppCore : public detail::AppCore {
   Result<WebKitWebContext*> web_context();
   std::string start_address(const WindowProfile& profile) const;
   static void on_window_destroyed(GtkWidget* window, gpointer self);
+  // Hands every waiting event to the pages, one script per document, and takes the next ones
+  // when the pages have run those.
+  void deliver_waiting();
+  void delivered(std::uint64_t round);
+  // Stops waiting for the pages to run the last deliveries.
+  void abandon_deliveries();
 
   AppContext context_;
   std::thread::id ui_thread_;
@@ -65,6 +78,9 @@ class GtkAppCore : public detail::AppCore {
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::shared_ptr<GtkWebview>> webviews_;
   std::size_t open_windows_ = 0;
+  EventQueue waiting_events_;
+  std::uint64_t delivery_round_ = 0;
+  std::size_t deliveries_running_ = 0;
 };
 
 // The GTK back end behind `app`, or null when another back end runs it (as tests do). The one

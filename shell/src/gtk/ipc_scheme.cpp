@@ -41,7 +41,7 @@ void respond(WebKitURISchemeRequest* request, guint status, GInputStream* stream
   soup_message_headers_append(headers, "Access-Control-Allow-Origin",
                               origin.empty() ? "*" : origin.c_str());
   soup_message_headers_append(headers, "Access-Control-Allow-Headers",
-                              "Content-Type, X-Deskview-Token");
+                              "Content-Type, X-Deskview-Token, X-Deskview-Document");
   soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST, OPTIONS");
   // Lets the engine skip the preflight of later calls to the same command.
   soup_message_headers_append(headers, "Access-Control-Max-Age", "86400");
@@ -146,7 +146,8 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
                     origin,
                     webview->window_label(),
                     webview->label(),
-                    {}};
+                    {},
+                    header(headers, protocol::document_header.data())};
   // Decided before the body is read: a refused call costs nothing, however large its body.
   const Admission admission = app.bridge().admit(call.command, call.token, call.origin,
                                                  call.window_label, call.webview_label);

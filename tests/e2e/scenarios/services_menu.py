@@ -1,6 +1,7 @@
 """A menu set as the window's menu: a menu bar above the page, visible in a screenshot, whose
 item reaches the page as a "menu-event" when clicked, when its accelerator is pressed and when
-it is clicked in a pop-up menu."""
+it is clicked in a pop-up menu. Menus that would draw too many items are refused, and many
+pop-ups leave one open."""
 import subprocess
 
 from harness import PageServer, Program, check, check_equal, wait_until
@@ -72,5 +73,19 @@ def run(program, artifacts):
         xdotool("mousemove", "--window", window, str(300 // scale + 30), str(300 // scale + 12), "click", "1")
         event = page.wait_step("menu-event")
         check_equal(event["payload"], "say-hello", "payload of the item in the pop-up menu")
+
+        hostile = page.wait_step("popped-up-many")
+        too_many = "menus cannot hold more than 10000 items"
+        check_equal(hostile["refused"], {too_many: list(range(14, 41))},
+                    "levels whose second copy of the submenu below was refused")
+        check_equal(hostile["twice"], {"err": too_many}, "a Menu holding the top level twice")
+        check_equal(hostile["flat"], {"err": too_many}, "100,000 copies of one item")
+        check_equal(len(hostile["answering"].get("ok", [])), 2, f"the next call: {hostile['answering']}")
+        # Each pop-up closes the one before. An open one is a window or two; pop-ups left open
+        # made two for every call.
+        shown = wait_until(lambda: menus_shown(app, window), what="the last pop-up menu")
+        check(len(shown) <= 2, f"50 pop-ups leave {len(shown)} menu windows shown")
+        xdotool("key", "Escape")
+        wait_until(lambda: menus_shown(app, window) == set(), what="the pop-up menu to close on Escape")
         check_equal(app.close(), 0, "exit code")
         check("CRITICAL" not in app.stderr(), "GTK complained: " + app.stderr())

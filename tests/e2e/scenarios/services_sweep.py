@@ -71,7 +71,8 @@ def run(program, artifacts):
     env = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/veska-sweep"}
     with PageServer("services_sweep", routes=routes) as page, Program(program, artifacts, env=env) as app:
         started = time.monotonic()
-        answers = wait_for_sweep(page, app, timeout=160)
+        # A sanitized program answers several times slower (its run sets the scale).
+        answers = wait_for_sweep(page, app, timeout=160 * float(os.environ.get("VESKA_E2E_TIME_SCALE", "1")))
         header = page.wait_step("shapes")
         shapes = header["names"]
         check(isinstance(header["probe"], str), f"{PROBE} answered {header['probe']!r}")

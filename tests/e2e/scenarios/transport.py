@@ -64,6 +64,8 @@ def run(program, artifacts):
         check_equal(same_origin["write"], {"ok": True, "value": None}, "write_file of the frame's own ArrayBuffer")
         check_equal((folder / "from-frame.bin").read_bytes(), b"\x07\x08\x09", "the bytes the frame wrote")
         check_equal(same_origin["read"], {"value": [7, 8, 9], "here": True}, "read_file from the frame")
+        check(same_origin["listen"]["ok"], f"listen from the frame: {same_origin['listen']}")
+        check_equal(same_origin["heard"], 5, "the event a listener of the frame heard")
         blobs = page.wait_step("typed blobs")
         check_equal(blobs["blobs"], [403, 403], "typed Blobs sent with a made-up key")
         check_equal(blobs["after"], version, "a call after the typed Blobs")

@@ -136,6 +136,15 @@ export async function huntKey(folder) {
         frames[kind].write = await settle(ipc.invoke('write_file', args));
         const read = await settle(ipc.invoke('read_file', { path: args.path }));
         frames[kind].read = read.ok ? { value: Array.from(read.value), here: Object.getPrototypeOf(read.value) === realm.Array.prototype } : read;
+        // Events reach the page's top document only: a listener of the frame hears them there.
+        if (window.top === window) {
+          let heard;
+          const payload = new Promise((resolve) => { heard = resolve; });
+          const callback = ipc.callbacks.add((event) => heard(event.payload));
+          frames[kind].listen = await settle(ipc.invoke('plugin:event|listen', { name: 'frame-heard', callback }));
+          await ipc.invoke('plugin:event|emit', { name: 'frame-heard', payload: 5 });
+          frames[kind].heard = await payload;
+        }
       }
     }));
   }
