@@ -5,12 +5,9 @@
 
 #include "deskview/fatal.hpp"
 #include "deskview/invoke.hpp"
+#include "rejection.hpp"
 
 namespace deskview {
-
-// The JSON text that rejects a call for `failure`: "out of memory" for std::bad_alloc (and
-// whenever the message itself cannot be written), else the exception's message.
-std::string rejection_for(const std::exception& failure) noexcept;
 
 // Rejects a call for the exception in flight: std::bad_alloc with "out of memory", any other
 // std::exception with its message. A fatal failure, or anything that is no std::exception,

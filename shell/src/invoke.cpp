@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "call_failures.hpp"
 #include "deskview/json_bytes.hpp"
 #include "json_nesting.hpp"
+#include "rejection.hpp"
 
 namespace deskview {
 
