@@ -13,6 +13,8 @@
 #include <new>
 #include <system_error>
 
+#include "base/os_error.hpp"
+
 namespace watcher::inotify {
 
 namespace {
@@ -134,14 +136,14 @@ std::optional<std::string> Hub::read_events() {
   for (;;) {
     if (::poll(sources, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return os_error_text(errno);
+      return base::system_error_text(errno);
     }
     if (sources[1].revents & POLLIN) return std::nullopt;
     if (sources[1].revents != 0) return "the wake-up descriptor failed";
     const ssize_t length = ::read(fd_, buffer, capacity);
     if (length < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
-      return os_error_text(errno);
+      return base::system_error_text(errno);
     }
     if (length == 0) return "the change queue ended";
     std::lock_guard lock(mutex_);
