@@ -23,7 +23,9 @@ using test::RefusedRequests;
 using test::removed;
 using test::renamed_from;
 using test::renamed_to;
+using test::RequestSpelling;
 using test::Seen;
+using test::SpellingCase;
 using test::TempFolder;
 using test::touch;
 using test::TreeChanges;
@@ -159,33 +161,21 @@ TEST(Watcher, TwoWatchesOfOneFolderEachReportEveryChange) {
   EXPECT_EQ(once.until({created, root / "sub/b"}), std::vector<Seen>{});
 }
 
-// Reported paths begin with the request as sent; a relative request begins with the current
-// folder.
-TEST(Watcher, ReportedPathsKeepTheRequestsSpelling) {
-  TempFolder root;
-  fs::create_directory(root / "sub");
-  const std::string saved = fs::current_path();
-  ASSERT_EQ(::chdir(root.path().c_str()), 0);
+const SpellingCase spelling_cases[] = {
+    {"Root", "", [](auto& r) { return r.path(); }, [](auto& r) { return r / "sub/x"; }},
+    {"RootWithASlash", "", [](auto& r) { return r.path() + "/"; },
+     [](auto& r) { return r / "sub/x"; }},
+    {"DoubledSlash", "", [](auto& r) { return r.path() + "//sub"; },
+     [](auto& r) { return r.path() + "//sub/x"; }},
+    {"Relative", "", [](auto&) { return std::string("sub"); }, [](auto& r) { return r / "sub/x"; }},
+    {"DotRelative", "", [](auto&) { return std::string("./sub"); },
+     [](auto& r) { return r / "./sub/x"; }},
+    {"EmptyAtTheRoot", "", [](auto&) { return std::string(); },
+     [](auto& r) { return r / "sub/x"; }},
+};
 
-  struct Case {
-    std::string request, expected;
-  } cases[] = {
-      {root.path(), root / "sub/x"},
-      {root.path() + "/", root / "sub/x"},
-      {root.path() + "//sub", root.path() + "//sub/x"},
-      {"sub", root / "sub/x"},
-      {"./sub", root / "./sub/x"},
-      {"", root / "sub/x"},
-  };
-  std::vector<Recorder> recorders(std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    ASSERT_TRUE(recorders[i].watch(cases[i].request)) << cases[i].request;
-  ASSERT_EQ(::chdir(saved.c_str()), 0);
-
-  touch(root / "sub/x");
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(recorders[i].next(), (Seen{created, cases[i].expected})) << cases[i].request;
-}
+INSTANTIATE_TEST_SUITE_P(Inotify, RequestSpelling, testing::ValuesIn(spelling_cases),
+                         test::case_name);
 
 const RefusedCase refused_cases[] = {
     {"Fifo",

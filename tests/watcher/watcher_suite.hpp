@@ -56,6 +56,22 @@ inline void PrintTo(const RefusedCase& refused, std::ostream* out) {
 
 class RefusedRequests : public testing::TestWithParam<RefusedCase> {};
 
+// A request's spelling and the path that a creation of "sub/x" below the root is reported
+// under: reported paths begin with the request as sent, and a relative request with the current
+// folder, which is `current` below the root ("" for the root itself).
+struct SpellingCase {
+  const char* name;
+  const char* current;
+  std::function<std::string(const TempFolder& root)> request;
+  std::function<std::string(const TempFolder& root)> reported;
+};
+
+inline void PrintTo(const SpellingCase& spelling, std::ostream* out) {
+  *out << spelling.name;
+}
+
+class RequestSpelling : public testing::TestWithParam<SpellingCase> {};
+
 // The test name of a case: its own name.
 inline constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
 

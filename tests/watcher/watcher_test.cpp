@@ -80,6 +80,32 @@ const ChangeCase change_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Watcher, TreeChanges, testing::ValuesIn(change_cases), case_name);
 
+TEST_P(RequestSpelling, BeginsTheReportedPaths) {
+  const auto& param = GetParam();
+  TempFolder root;
+  fs::create_directory(TempFolder::native(root / "sub"));
+  const std::string request = param.request(root);
+  const fs::path saved = fs::current_path();
+  fs::current_path(TempFolder::native(*param.current ? root / param.current : root.path()));
+  Recorder recorder;
+  auto started = recorder.watch(request);
+  fs::current_path(saved);
+  ASSERT_TRUE(started) << request;
+
+  touch(root / "sub/x");
+  EXPECT_EQ(recorder.next(), (Seen{created, param.reported(root)})) << request;
+}
+
+const SpellingCase spelling_cases[] = {
+    {"AsGiven", "", [](auto& r) { return r / "sub"; }, [](auto& r) { return r / "sub/x"; }},
+    {"WithAClosingSeparator", "", [](auto& r) { return r / "sub" + TempFolder::kSep; },
+     [](auto& r) { return r / "sub/x"; }},
+    {"EmptyIsTheCurrentFolder", "sub", [](auto&) { return std::string(); },
+     [](auto& r) { return r / "sub/x"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Watcher, RequestSpelling, testing::ValuesIn(spelling_cases), case_name);
+
 TEST_P(RefusedRequests, AsNamingNothingWatchable) {
   TempFolder root;
   touch(root / "file");

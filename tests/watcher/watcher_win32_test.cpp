@@ -26,7 +26,9 @@ using test::Recorder;
 using test::RefusedCase;
 using test::RefusedRequests;
 using test::renamed_from;
+using test::RequestSpelling;
 using test::Seen;
+using test::SpellingCase;
 using test::TempFolder;
 using test::touch;
 using test::TreeChanges;
@@ -87,32 +89,21 @@ TEST(Win32Watcher, SingleFileRequestInAnotherLetterCaseMatchesNothing) {
   EXPECT_EQ(other_case.next(1s), std::nullopt);
 }
 
-TEST(Win32Watcher, ReportedPathsKeepTheRequestsSpelling) {
-  TempFolder root;
-  fs::create_directory(TempFolder::native(root / "sub"));
-  std::string slashed = root / "sub";
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  const fs::path saved = fs::current_path();
-  fs::current_path(TempFolder::native(root / "sub"));
-
-  struct Case {
-    std::string request, expected;
-  } cases[] = {
-      {root / "sub", root / "sub/x"},
-      {slashed, slashed + "\\x"},
-      {root.path() + "\\sub\\", root / "sub/x"},
-      {"", root / "sub/x"},
-      {"..\\sub", root / "sub/../sub/x"},
-  };
-  std::vector<Recorder> recorders(std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    ASSERT_TRUE(recorders[i].watch(cases[i].request)) << cases[i].request;
-  fs::current_path(saved);
-
-  touch(root / "sub/x");
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(recorders[i].next(), (Seen{created, cases[i].expected})) << cases[i].request;
+// Forward slashes, which the system takes too, stay as the request wrote them.
+std::string slashed(const TempFolder& root) {
+  std::string path = root / "sub";
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
+
+const SpellingCase spelling_cases[] = {
+    {"ForwardSlashes", "", slashed, [](auto& r) { return slashed(r) + "\\x"; }},
+    {"DotDot", "sub", [](auto&) { return std::string("..\\sub"); },
+     [](auto& r) { return r / "sub/../sub/x"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, RequestSpelling, testing::ValuesIn(spelling_cases),
+                         test::case_name);
 
 TEST(Win32Watcher, TwoWatchersOfOneFolderEachReportEveryChange) {
   TempFolder root;
