@@ -125,22 +125,6 @@ TEST(Watcher, FoldersThatAppearAreWatchedToTheirDepth) {
   EXPECT_EQ(recorder.next(), (Seen{modified, root / "moved/inner/old"}));
 }
 
-TEST(Watcher, SingleFileWatchReportsThatFileOnly) {
-  TempFolder root;
-  fs::create_directory(root / "sub");
-  for (const char* name : {"f.txt", "F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) touch(root / name);
-  Recorder recorder;
-  ASSERT_TRUE(recorder.watch(root / "f.txt"));
-
-  for (const char* name : {"F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) append(root / name, "x");
-  touch(root / "new.txt");
-  append(root / "f.txt", "x");
-  fs::rename(root / "f.txt", root / "moved.txt");
-
-  EXPECT_EQ(recorder.next(), (Seen{modified, root / "f.txt"}));
-  EXPECT_EQ(recorder.next(), (Seen{renamed_from, root / "f.txt"}));
-}
-
 TEST(Watcher, TwoWatchesOfOneFolderEachReportEveryChange) {
   TempFolder root;
   fs::create_directory(root / "sub");

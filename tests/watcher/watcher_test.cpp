@@ -80,6 +80,26 @@ const ChangeCase change_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Watcher, TreeChanges, testing::ValuesIn(change_cases), case_name);
 
+// Not its neighbours, not a namesake in a subfolder, and where letter case tells names apart,
+// not its namesake in another case.
+TEST(Watcher, SingleFileWatchReportsThatFileOnly) {
+  TempFolder root;
+  fs::create_directory(TempFolder::native(root / "sub"));
+  touch(root / "f.txt");
+  std::vector<std::string> others = {"g.txt", "f.txt.bak", "sub/f.txt"};
+  if (!fs::exists(TempFolder::native(root / "F.txt"))) others.push_back("F.txt");
+  for (const auto& name : others) touch(root / name);
+  Recorder recorder;
+  ASSERT_TRUE(recorder.watch(root / "f.txt"));
+
+  for (const auto& name : others) append(root / name, "x");
+  touch(root / "new.txt");
+  append(root / "f.txt", "x");
+  fs::rename(TempFolder::native(root / "f.txt"), TempFolder::native(root / "moved.txt"));
+
+  expect_reports(recorder.until({renamed_from, root / "f.txt"}), {{modified, root / "f.txt"}});
+}
+
 TEST_P(RequestSpelling, BeginsTheReportedPaths) {
   const auto& param = GetParam();
   TempFolder root;

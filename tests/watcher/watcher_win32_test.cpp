@@ -25,7 +25,6 @@ using test::modified;
 using test::Recorder;
 using test::RefusedCase;
 using test::RefusedRequests;
-using test::renamed_from;
 using test::RequestSpelling;
 using test::Seen;
 using test::SpellingCase;
@@ -51,31 +50,6 @@ const ChangeCase change_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Win32, TreeChanges, testing::ValuesIn(change_cases), test::case_name);
-
-TEST(Win32Watcher, SingleFileWatchReportsThatFileOnly) {
-  TempFolder root;
-  fs::create_directory(TempFolder::native(root / "sub"));
-  for (const char* name : {"f.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) touch(root / name);
-  Recorder recorder;
-  ASSERT_TRUE(recorder.watch(root / "f.txt"));
-
-  for (const char* name : {"g.txt", "f.txt.bak", "sub/f.txt"}) append(root / name, "x");
-  touch(root / "new.txt");
-  append(root / "f.txt", "x");
-  fs::rename(TempFolder::native(root / "f.txt"), TempFolder::native(root / "moved.txt"));
-
-  auto first = recorder.next();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(*first, (Seen{modified, root / "f.txt"}));
-  for (auto seen = recorder.next(); seen; seen = recorder.next(2s)) {
-    if (seen->kind == renamed_from) {
-      EXPECT_EQ(*seen, (Seen{renamed_from, root / "f.txt"}));
-      return;
-    }
-    EXPECT_EQ(*seen, (Seen{modified, root / "f.txt"}));
-  }
-  ADD_FAILURE() << "the rename was not reported";
-}
 
 // The folder's records name the file as it is stored; a request spelled otherwise matches none.
 TEST(Win32Watcher, SingleFileRequestInAnotherLetterCaseMatchesNothing) {
