@@ -11,24 +11,9 @@
 #include "watcher_suite.hpp"
 
 // The inotify back end's own cases; what every back end does alike is in watcher_test.cpp.
+namespace test {
 namespace {
 
-using test::append;
-using test::ChangeCase;
-using test::created;
-using test::modified;
-using test::Recorder;
-using test::RefusedCase;
-using test::RefusedRequests;
-using test::removed;
-using test::renamed_from;
-using test::renamed_to;
-using test::RequestSpelling;
-using test::Seen;
-using test::SpellingCase;
-using test::TempFolder;
-using test::touch;
-using test::TreeChanges;
 namespace fs = std::filesystem;
 
 const ChangeCase change_cases[] = {
@@ -240,3 +225,4 @@ const ReaderFault reader_faults[] = {
 INSTANTIATE_TEST_SUITE_P(Watcher, StoppedReader, testing::ValuesIn(reader_faults), test::case_name);
 
 }  // namespace
+}  // namespace test

@@ -15,22 +15,9 @@
 #include "watcher_suite.hpp"
 #include "wine.hpp"
 
+namespace test {
 namespace {
 
-using test::append;
-using test::ChangeCase;
-using test::created;
-using test::expect_reports;
-using test::modified;
-using test::Recorder;
-using test::RefusedCase;
-using test::RefusedRequests;
-using test::RequestSpelling;
-using test::Seen;
-using test::SpellingCase;
-using test::TempFolder;
-using test::touch;
-using test::TreeChanges;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -208,3 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Win32Watcher, ThrowingHandler, testing::ValuesIn(thrown
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace test
