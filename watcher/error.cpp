@@ -45,13 +45,13 @@ std::string escaped(std::string_view text) {
   return out + "\"";
 }
 
-}  // namespace
-
-// The standard library's wording, which on Windows drops the closing full stop that the
-// system's own message has.
-std::string os_error_text(int os_error) {
-  return base::with_os_error(std::system_category().message(os_error), os_error);
+// The system's message for its code in the standard library's wording, which on Windows drops
+// the closing full stop that base::system_error_text keeps; then " (os error N)".
+std::string io_text(int code) {
+  return base::with_os_error(std::system_category().message(code), code);
 }
+
+}  // namespace
 
 std::string describe(const Error& error) {
   std::string out;
@@ -60,7 +60,7 @@ std::string describe(const Error& error) {
       out = "Generic(" + escaped(base::to_utf8_lossy(error.message)) + ")";
       break;
     case ErrorKind::io:
-      out = "Io(" + escaped(os_error_text(error.os_error)) + ")";
+      out = "Io(" + escaped(io_text(error.os_error)) + ")";
       break;
     case ErrorKind::path_not_found:
       out = "PathNotFound";

@@ -17,7 +17,7 @@ std::string file_error_text(const FileError& failure) {
     case Fixed::none:
       break;
   }
-  return os_error_text(failure.code);
+  return system_error_text(failure.code);
 }
 
 }  // namespace base::files

@@ -16,14 +16,19 @@ namespace {
 
 }  // namespace
 
-std::string os_error_text(int code) {
+std::string errno_message(int value) {
   char buffer[256];
-  std::string_view text = message_of(strerror_r(code, buffer, sizeof buffer), buffer);
+  std::string_view text = message_of(strerror_r(value, buffer, sizeof buffer), buffer);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
                            text.back() == '\t')) {
     text.remove_suffix(1);
   }
-  return with_os_error(text, code);
+  return std::string(text);
+}
+
+// The system's codes are errno values here.
+std::string system_error_text(int code) {
+  return with_os_error(errno_message(code), code);
 }
 
 }  // namespace base

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "base/os_error.hpp"
 #include "base/utf16.hpp"
 
@@ -17,7 +19,7 @@ bool is_white_space(wchar_t c) {
 
 }  // namespace
 
-std::string os_error_text(int code) {
+std::string system_error_text(int code) {
   DWORD number = static_cast<DWORD>(code);
   HMODULE module = nullptr;
   DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
@@ -41,6 +43,14 @@ std::string os_error_text(int code) {
     return "OS Error " + shown + " (FormatMessageW() returned invalid UTF-16)";
   while (!message.empty() && is_white_space(message.back())) message.remove_suffix(1);
   return with_os_error(to_utf8_lossy(message), code);
+}
+
+// The C runtime's own table, whose messages end without white space: its errno values are not
+// the system's codes.
+std::string errno_message(int value) {
+  char buffer[256];
+  if (strerror_s(buffer, sizeof buffer, value) != 0) return "Unknown error";
+  return buffer;
 }
 
 }  // namespace base

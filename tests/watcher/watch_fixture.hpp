@@ -5,11 +5,17 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include "watcher/channel.hpp"
 #include "watcher/text.hpp"
@@ -71,6 +77,17 @@ inline void append(const std::string& path, std::string_view bytes) {
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Changes the file's attributes (on POSIX its permissions): one modification event.
+inline void change_attributes(const std::string& path) {
+#ifdef _WIN32
+  const bool changed =
+      ::SetFileAttributesW(TempFolder::native(path).c_str(), FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  const bool changed = ::chmod(path.c_str(), 0600) == 0;
+#endif
+  if (!changed) throw std::runtime_error("cannot change the attributes of " + path);
+}
+
 struct Seen {
   std::string kind;  // the diagnostic text, or "error" followed by the error's rendering
   std::string path;
@@ -86,8 +103,8 @@ class Recorder {
  public:
   Recorder() : Recorder(watcher::make_channel<watcher::EventResult>()) {}
 
-  std::optional<watcher::StartError> watch(std::string_view path,
-                                           watcher::Scope scope = watcher::Scope::tree) {
+  base::Expected<void, watcher::StartError> watch(std::string_view path,
+                                                  watcher::Scope scope = watcher::Scope::tree) {
     return watcher_.watch(path, scope);
   }
 
@@ -95,9 +112,8 @@ class Recorder {
   std::optional<Seen> next(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     auto result = events_.receive_for(timeout);
     if (!result) return std::nullopt;
-    if (auto* error = std::get_if<watcher::Error>(&*result))
-      return Seen{"error " + watcher::describe(*error), ""};
-    const auto& event = std::get<watcher::Event>(*result);
+    if (!*result) return Seen{"error " + watcher::describe(result->error()), ""};
+    const auto& event = result->value();
     return Seen{std::string(watcher::describe(event.kind)),
                 event.paths.size() == 1 ? watcher::path_text(event.paths[0])
                                         : "<paths: " + std::to_string(event.paths.size()) + ">"};
@@ -132,9 +148,8 @@ class Recorder {
     auto made = watcher::Watcher::create([sender = std::move(sender)](watcher::EventResult result) {
       sender.send(std::move(result));
     });
-    if (auto* failure = std::get_if<watcher::Error>(&made))
-      throw std::runtime_error("watcher: " + watcher::describe(*failure));
-    return std::get<watcher::Watcher>(std::move(made));
+    if (!made) throw std::runtime_error("watcher: " + watcher::describe(made.error()));
+    return std::move(made).value();
   }
 
   watcher::Watcher watcher_;

@@ -25,9 +25,10 @@ struct HeldWatch {
           released.wait_for(60s);
           sender.send(std::move(result));
         });
-    watch.emplace(std::get<watcher::Watcher>(std::move(made)));
+    if (!made) return;
+    watch.emplace(std::move(made).value());
     events.emplace(std::move(channel.second));
-    started = !watch->watch(root.path(), watcher::Scope::tree);
+    started = watch->watch(root.path(), watcher::Scope::tree).ok();
   }
 
   // Changes made while the system's queue is full are lost as well, so fences are created
@@ -38,7 +39,7 @@ struct HeldWatch {
       const std::string fence = root / ("fence" + std::to_string(attempt));
       touch(fence);
       while (auto result = events->receive_for(1s)) {
-        const auto* event = std::get_if<watcher::Event>(&*result);
+        const auto* event = *result ? &result->value() : nullptr;
         if (event == nullptr || event->kind != watcher::EventKind::create) return std::nullopt;
         const auto& path = event->paths.at(0).native();
         if (path == fence) return reported;
@@ -50,7 +51,7 @@ struct HeldWatch {
 
   bool next_is(watcher::EventKind kind, const std::string& path) {
     auto result = events->receive_for(10s);
-    const auto* event = result ? std::get_if<watcher::Event>(&*result) : nullptr;
+    const auto* event = result && *result ? &result->value() : nullptr;
     return event && event->kind == kind && event->paths.at(0).native() == path;
   }
 
@@ -93,7 +94,7 @@ TEST(WatcherScale, EveryCreationOfABurstIsReportedOnce) {
       auto result = watch.events->receive_for(10s);
       ASSERT_TRUE(result) << "only " << reported.size() << " of " << created.size()
                           << " creations from f" << first << " were reported";
-      const auto* event = std::get_if<watcher::Event>(&*result);
+      const auto* event = *result ? &result->value() : nullptr;
       ASSERT_TRUE(event && event->kind == watcher::EventKind::create) << "not a creation";
       reported.push_back(event->paths.at(0).native());
     }

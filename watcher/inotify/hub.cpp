@@ -13,6 +13,8 @@
 #include <new>
 #include <system_error>
 
+#include "base/os_error.hpp"
+
 namespace watcher::inotify {
 
 namespace {
@@ -27,7 +29,7 @@ Error io_error(int code) {
 
 }  // namespace
 
-std::variant<std::shared_ptr<Hub>, Error> Hub::acquire() {
+base::Expected<std::shared_ptr<Hub>, Error> Hub::acquire() {
   static std::mutex mutex;
   static std::weak_ptr<Hub> shared;
   std::lock_guard lock(mutex);
@@ -63,12 +65,12 @@ Hub::~Hub() {
   ::close(wake_fd_);
 }
 
-std::variant<Hub::Id, Error> Hub::add(Target target, std::shared_ptr<const Handler> handler) {
+base::Expected<Hub::Id, Error> Hub::add(Target target, std::shared_ptr<const Handler> handler) {
   auto subscription = std::make_unique<Subscription>(std::move(target), std::move(handler));
   std::lock_guard lock(mutex_);
   // Nobody would read this watch's events.
   if (stop_reason_) return subscription->error(*stop_reason_);
-  if (auto failure = subscription->start(*this)) return *std::move(failure);
+  if (auto started = subscription->start(*this); !started) return std::move(started).take_error();
   const Id id = next_id_++;
   subscriptions_.emplace(id, std::move(subscription));
   return id;
@@ -134,14 +136,14 @@ std::optional<std::string> Hub::read_events() {
   for (;;) {
     if (::poll(sources, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return os_error_text(errno);
+      return base::system_error_text(errno);
     }
     if (sources[1].revents & POLLIN) return std::nullopt;
     if (sources[1].revents != 0) return "the wake-up descriptor failed";
     const ssize_t length = ::read(fd_, buffer, capacity);
     if (length < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
-      return os_error_text(errno);
+      return base::system_error_text(errno);
     }
     if (length == 0) return "the change queue ended";
     std::lock_guard lock(mutex_);

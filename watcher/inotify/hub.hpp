@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "request.hpp"
@@ -26,12 +25,12 @@ class Hub {
   using Id = std::uint64_t;
 
   // The process's hub, made on first use; it ends when the last holder lets go.
-  static std::variant<std::shared_ptr<Hub>, Error> acquire();
+  static base::Expected<std::shared_ptr<Hub>, Error> acquire();
   ~Hub();
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
 
-  std::variant<Id, Error> add(Target target, std::shared_ptr<const Handler> handler);
+  base::Expected<Id, Error> add(Target target, std::shared_ptr<const Handler> handler);
   void remove(Id id);
 
   // For subscriptions, under the hub's lock. Answers the descriptor or -errno.

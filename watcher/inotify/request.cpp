@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* neither_text = "Input watch path is neither a file nor a directory.";
 
-std::variant<std::string, int> current_folder() {
+// The current folder, or the system's error number.
+base::Expected<std::string, int> current_folder() {
   std::error_code failure;
   auto path = std::filesystem::current_path(failure);
   if (failure) return failure.value();
@@ -28,15 +29,15 @@ std::string join(std::string_view a, std::string_view b) {
   return out;
 }
 
-std::variant<Target, StartError> resolve(std::string_view request, Scope scope) {
+base::Expected<Target, StartError> resolve(std::string_view request, Scope scope) {
   std::string path;
   if (!request.empty() && request.front() == '/') {
     path = request;
   } else {
     auto cwd = current_folder();
-    if (auto* code = std::get_if<int>(&cwd))
-      return StartError{StartError::Stage::request, Error{ErrorKind::io, {}, *code, {}}};
-    path = join(std::get<std::string>(cwd), request);
+    if (!cwd)
+      return StartError{StartError::Stage::request, Error{ErrorKind::io, {}, cwd.error(), {}}};
+    path = join(cwd.value(), request);
   }
 
   const auto neither =

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "watcher/watcher.hpp"
 
@@ -21,6 +20,6 @@ std::string join(std::string_view a, std::string_view b);
 
 // Turns a request into a target: a relative request is joined to the current folder, and the
 // result must name an existing folder or file (links followed).
-std::variant<Target, StartError> resolve(std::string_view request, Scope scope);
+base::Expected<Target, StartError> resolve(std::string_view request, Scope scope);
 
 }  // namespace watcher::inotify

@@ -43,7 +43,7 @@ bool is_folder(const std::string& folder, const dirent& entry) {
 Subscription::Subscription(Target target, std::shared_ptr<const Handler> handler)
     : target_(std::move(target)), handler_(std::move(handler)) {}
 
-std::optional<Error> Subscription::start(Hub& hub) {
+base::Expected<void, Error> Subscription::start(Hub& hub) {
   const bool single_file = target_.file.has_value();
   const std::string& named = single_file ? *target_.file : target_.folder;
   const int wd = hub.add_watch(target_.folder, true, this);
@@ -72,7 +72,7 @@ std::optional<Error> Subscription::start(Hub& hub) {
         ErrorKind::generic, "Input watch path is neither a file nor a directory.", 0, {named}};
   }
   if (target_.scope == Scope::tree) walk(hub, folders_, "", wd, false);
-  return std::nullopt;
+  return {};
 }
 
 void Subscription::on_event(Hub& hub, const inotify_event& event, std::uint64_t batch_start) {

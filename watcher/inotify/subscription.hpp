@@ -24,7 +24,7 @@ class Subscription {
   Subscription(Target target, std::shared_ptr<const Handler> handler);
 
   // Watches the root (and, for a tree, every folder below it).
-  std::optional<Error> start(Hub& hub);
+  base::Expected<void, Error> start(Hub& hub);
   // One event on a descriptor this watch holds; `batch_start` is the hub's read position
   // before the buffer holding it.
   void on_event(Hub& hub, const inotify_event& event, std::uint64_t batch_start);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "watcher/channel.hpp"
@@ -30,7 +31,7 @@ struct WatchRequest {
 struct StopRequest {};
 using Command = std::variant<WatchRequest, StopRequest>;
 // The answer to a watch request: the path now watched, or why not.
-using Ack = std::variant<std::filesystem::path, Error>;
+using Ack = base::Expected<std::filesystem::path, Error>;
 
 // One watched path, owned by the watcher's thread: the open folder, what to report, and the
 // semaphore that the read's completion releases once the read has ended for good. Freed only

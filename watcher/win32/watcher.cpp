@@ -29,7 +29,7 @@ std::string quoted(const std::filesystem::path& path) {
 
 // The request as an absolute path: a relative one (no drive or share with a root) is joined to
 // the current folder.
-std::variant<std::filesystem::path, StartError> absolute(std::string_view request) {
+base::Expected<std::filesystem::path, StartError> absolute(std::string_view request) {
   std::filesystem::path path(base::to_wide(request));
   if (path.is_absolute()) return path;
   std::wstring current(MAX_PATH, L'\0');
@@ -57,7 +57,7 @@ Watcher::Impl::~Impl() {
   ::CloseHandle(wakeup);
 }
 
-std::variant<Watcher, Error> Watcher::create(Handler handler) {
+base::Expected<Watcher, Error> Watcher::create(Handler handler) {
   const HANDLE wakeup = ::CreateSemaphoreW(nullptr, 0, 1, nullptr);
   if (wakeup == nullptr)
     return Error{ErrorKind::generic, "Failed to create wakeup semaphore.", 0, {}};
@@ -76,10 +76,10 @@ std::variant<Watcher, Error> Watcher::create(Handler handler) {
   return Watcher(std::move(impl));
 }
 
-std::optional<StartError> Watcher::watch(std::string_view path, Scope scope) {
+base::Expected<void, StartError> Watcher::watch(std::string_view path, Scope scope) {
   auto resolved = absolute(path);
-  if (auto* failure = std::get_if<StartError>(&resolved)) return std::move(*failure);
-  const auto& target = std::get<std::filesystem::path>(resolved);
+  if (!resolved) return std::move(resolved).take_error();
+  const auto& target = resolved.value();
   if (path.find('\0') != std::string_view::npos || win32::examine(target) == win32::Found::nothing)
     return refused(neither_text);
 
@@ -89,14 +89,13 @@ std::optional<StartError> Watcher::watch(std::string_view path, Scope scope) {
   ::ReleaseSemaphore(impl_->wakeup, 1, nullptr);
   auto ack = impl_->acks.receive();
   if (!ack) return refused("Error receiving from command channel");
-  if (auto* failure = std::get_if<Error>(&*ack))
-    return StartError{StartError::Stage::watcher, std::move(*failure)};
-  const auto& acknowledged = std::get<std::filesystem::path>(*ack);
+  if (!*ack) return StartError{StartError::Stage::watcher, std::move(*ack).take_error()};
+  const auto& acknowledged = ack->value();
   if (acknowledged != target) {
     return refused("Expected ack for " + quoted(target) + " but got ack for " +
                    quoted(acknowledged));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace watcher

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "base/os_error.hpp"
 #include "deskview/fatal.hpp"
 #include "glib_ptr.hpp"
 #include "start_script.hpp"
@@ -183,7 +183,7 @@ Result<WebKitWebContext*> GtkAppCore::web_context() {
                                                           : context_.config.app.windows.front());
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
     return error("cannot create the web view's profile folder " + folder + ": " +
-                 std::strerror(errno));
+                 base::errno_message(errno));
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", folder.c_str(), "base-cache-directory", folder.c_str(), nullptr));
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));

@@ -17,7 +17,7 @@ std::string error_text(const IoError& failure) {
     case FixedError::none:
       break;
   }
-  return base::os_error_text(failure.code);
+  return base::system_error_text(failure.code);
 }
 
 }  // namespace veska::fs

@@ -49,7 +49,7 @@ deskview::AppContext build_context_on_thread(const ContextBuilder& build,
   if (failure == 0) failure = pthread_create(&thread, &attributes, context_thread_body, &job);
   pthread_attr_destroy(&attributes);
   if (failure != 0)
-    deskview::fatal("unable to create thread with 8MiB stack: " + base::os_error_text(failure));
+    deskview::fatal("unable to create thread with 8MiB stack: " + base::system_error_text(failure));
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fputs("the generated application context failed while it was being created\n", stderr);

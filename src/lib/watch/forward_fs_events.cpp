@@ -4,7 +4,6 @@
 #include <exception>
 #include <new>
 #include <string_view>
-#include <variant>
 
 #include "watcher/text.hpp"
 
@@ -35,13 +34,14 @@ std::string current_failure() {
 }
 
 void forward(const WatchReport& report) {
-  if (const auto* change = std::get_if<watcher::Event>(&report.result)) {
-    const FsChangeEvent event{std::string(watcher::describe(change->kind)),
-                              paths_to_strings(change->paths)};
+  if (report.result) {
+    const watcher::Event& change = report.result.value();
+    const FsChangeEvent event{std::string(watcher::describe(change.kind)),
+                              paths_to_strings(change.paths)};
     // Nobody to tell when a broadcast fails: the next change is sent all the same.
     (void)report.app.emit("fs-change", fs_change_json(event));
   } else {
-    write_watch_error(std::get<watcher::Error>(report.result));
+    write_watch_error(report.result.error());
   }
 }
 
@@ -55,8 +55,7 @@ void forward_guarded(const WatchReport& report) noexcept {
                           "A change could not be forwarded: " + current_failure(),
                           0,
                           {}};
-      if (const auto* change = std::get_if<watcher::Event>(&report.result))
-        lost.paths = change->paths;
+      if (report.result) lost.paths = report.result.value().paths;
       write_watch_error(lost);
     }
   } catch (...) {

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <variant>
 
+#include "base/expected.hpp"
 #include "fs/io_error.hpp"
 #include "watch/forward_fs_events.hpp"
 #include "watch/watch_set.hpp"
@@ -35,7 +35,7 @@ struct ForwardingLoop {
 // The one forwarding loop that serves every watch: a thread per watch would run a page that
 // watches on every reload out of threads. Started on first use, and again should it have ended;
 // answers the system's error number when its thread cannot be started.
-std::variant<ForwardingLoop, int> forwarding_loop() {
+base::Expected<ForwardingLoop, int> forwarding_loop() {
   static std::mutex mutex;
   static std::optional<ForwardingLoop> running;
   std::lock_guard lock(mutex);
@@ -57,22 +57,22 @@ std::variant<ForwardingLoop, int> forwarding_loop() {
 
 deskview::Result<void> watch_directory(const deskview::App& app, std::string path) {
   auto loop = forwarding_loop();
-  if (const int* code = std::get_if<int>(&loop))
-    return deskview::error(fs::error_text(fs::os_error(*code)));
-  auto& [watches, sender] = std::get<ForwardingLoop>(loop);
+  if (!loop) return deskview::error(fs::error_text(fs::os_error(loop.error())));
+  auto& [watches, sender] = loop.value();
 
   auto created =
       watcher::Watcher::create([sender = std::move(sender), app](watcher::EventResult result) {
         sender.send(WatchReport{app, std::move(result)});
       });
-  if (auto* failure = std::get_if<watcher::Error>(&created)) {
-    if (failure->kind == watcher::ErrorKind::generic) return deskview::error(failure->message);
-    return deskview::error(fs::error_text(fs::os_error(failure->os_error)));
+  if (!created) {
+    const watcher::Error& failure = created.error();
+    if (failure.kind == watcher::ErrorKind::generic) return deskview::error(failure.message);
+    return deskview::error(fs::error_text(fs::os_error(failure.os_error)));
   }
-  auto watch = std::get<watcher::Watcher>(std::move(created));
+  auto watch = std::move(created).value();
 
-  if (auto failure = watch.watch(path, watcher::Scope::tree))
-    return deskview::error(start_error_text(*failure));
+  if (auto started = watch.watch(path, watcher::Scope::tree); !started)
+    return deskview::error(start_error_text(started.error()));
   watches->add(std::move(path), std::move(watch));
   return {};
 }

@@ -26,7 +26,4 @@ struct Error {
 //   Io("Permission denied (os error 13)") ["/srv/locked"]
 std::string describe(const Error& error);
 
-// The system's message for `os_error`, then " (os error N)".
-std::string os_error_text(int os_error);
-
 }  // namespace watcher

@@ -2,17 +2,16 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string_view>
-#include <variant>
 
+#include "base/expected.hpp"
 #include "watcher/error.hpp"
 #include "watcher/event.hpp"
 
 namespace watcher {
 
 // What a watch hands its consumer: a change, or an error it met while running.
-using EventResult = std::variant<Event, Error>;
+using EventResult = base::Expected<Event, Error>;
 
 // Called on the watcher's reader thread, which all watchers of the process share: it must
 // return quickly and must not call into any Watcher (sending into a channel is the intended use).
@@ -37,7 +36,7 @@ struct StartError {
 // its watches; the handler is not called once the destructor has returned.
 class Watcher {
  public:
-  static std::variant<Watcher, Error> create(Handler handler);
+  static base::Expected<Watcher, Error> create(Handler handler);
 
   Watcher(Watcher&&) noexcept;
   Watcher& operator=(Watcher&&) noexcept;
@@ -46,7 +45,7 @@ class Watcher {
   // Starts watching `path`, given as text: a folder (with `scope`) or a single file (then its
   // folder, reporting that file's changes only). A relative path is taken from the current
   // folder. Reported paths begin with the path as given. Returns once the watch is in place.
-  std::optional<StartError> watch(std::string_view path, Scope scope);
+  base::Expected<void, StartError> watch(std::string_view path, Scope scope);
 
   struct Impl;
 

@@ -8,74 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "reader_faults.hpp"
-#include "watch_fixture.hpp"
+#include "watcher_suite.hpp"
 
+// The inotify back end's own cases; what every back end does alike is in watcher_test.cpp.
+namespace test {
 namespace {
 
-using test::append;
-using test::Recorder;
-using test::Seen;
-using test::TempFolder;
-using test::touch;
 namespace fs = std::filesystem;
 
-constexpr const char* created = "Create(Any)";
-constexpr const char* removed = "Remove(Any)";
-constexpr const char* modified = "Modify(Any)";
-constexpr const char* renamed_from = "Modify(Name(From))";
-constexpr const char* renamed_to = "Modify(Name(To))";
-
-// One change to a watched tree and the reports it must give, in order, before a fence file
-// created afterwards. `outside` is a second folder, not watched.
-struct ChangeCase {
-  const char* name;
-  std::function<void(const TempFolder& root, const TempFolder& outside)> before;
-  std::function<void(const TempFolder& root, const TempFolder& outside)> change;
-  std::vector<std::pair<const char*, const char*>> expected;  // kind, path below the root
-};
-
-void PrintTo(const ChangeCase& change, std::ostream* out) {
-  *out << change.name;
-}
-
-class TreeChanges : public testing::TestWithParam<ChangeCase> {};
-
-TEST_P(TreeChanges, ReportsEachChangeOnceInOrder) {
-  const auto& param = GetParam();
-  TempFolder root, outside;
-  if (param.before) param.before(root, outside);
-  Recorder recorder;
-  ASSERT_FALSE(recorder.watch(root.path()));
-
-  param.change(root, outside);
-  touch(root / "fence");
-
-  std::vector<Seen> expected;
-  for (const auto& [kind, relative] : param.expected) expected.push_back({kind, root / relative});
-  EXPECT_EQ(recorder.until({created, root / "fence"}), expected);
-}
-
 const ChangeCase change_cases[] = {
-    {"CreateInSubfolder",
-     [](auto& r, auto&) { fs::create_directory(r / "sub"); },
-     [](auto& r, auto&) { touch(r / "sub/a.txt"); },
-     {{created, "sub/a.txt"}}},
-    {"Write",
-     [](auto& r, auto&) { touch(r / "a.txt"); },
-     [](auto& r, auto&) { append(r / "a.txt", "hello"); },
-     {{modified, "a.txt"}}},
-    {"AttributeChange",
-     [](auto& r, auto&) { touch(r / "a.txt"); },
-     [](auto& r, auto&) { ::chmod((r / "a.txt").c_str(), 0600); },
-     {{modified, "a.txt"}}},
-    {"RenameIsTwoEvents",
-     [](auto& r, auto&) { touch(r / "a.txt"); },
-     [](auto& r, auto&) { fs::rename(r / "a.txt", r / "b.txt"); },
-     {{renamed_from, "a.txt"}, {renamed_to, "b.txt"}}},
-    {"Delete",
-     [](auto& r, auto&) { touch(r / "sub.txt"); },
-     [](auto& r, auto&) { fs::remove(r / "sub.txt"); },
-     {{removed, "sub.txt"}}},
     {"DeleteFolderWithContent",
      [](auto& r, auto&) {
        fs::create_directories(r / "sub/deep");
@@ -106,8 +47,7 @@ const ChangeCase change_cases[] = {
      {{renamed_from, "sub"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Watcher, TreeChanges, testing::ValuesIn(change_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inotify, TreeChanges, testing::ValuesIn(change_cases), test::case_name);
 
 // Files written together with their new folders: the folders appear faster than they can be
 // watched, so what is inside them comes partly from the scan that follows each watch and partly
@@ -115,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Watcher, TreeChanges, testing::ValuesIn(change_cases),
 TEST(Watcher, FilesWrittenWithTheirNewFoldersAreReportedOnce) {
   TempFolder root;
   Recorder recorder;
-  ASSERT_FALSE(recorder.watch(root.path()));
+  ASSERT_TRUE(recorder.watch(root.path()));
   for (int round = 0; round < 20; ++round) {
     const std::string top = "t" + std::to_string(round);
     const std::string deepest = top + "/b/c";
@@ -154,7 +94,7 @@ TEST(Watcher, FoldersThatAppearAreWatchedToTheirDepth) {
   fs::create_directories(outside / "moved/inner");
   touch(outside / "moved/inner/old");
   Recorder recorder;
-  ASSERT_FALSE(recorder.watch(root.path()));
+  ASSERT_TRUE(recorder.watch(root.path()));
 
   fs::create_directories(root / "made/inner");
   fs::rename(outside / "moved", root / "moved");
@@ -170,29 +110,13 @@ TEST(Watcher, FoldersThatAppearAreWatchedToTheirDepth) {
   EXPECT_EQ(recorder.next(), (Seen{modified, root / "moved/inner/old"}));
 }
 
-TEST(Watcher, SingleFileWatchReportsThatFileOnly) {
-  TempFolder root;
-  fs::create_directory(root / "sub");
-  for (const char* name : {"f.txt", "F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) touch(root / name);
-  Recorder recorder;
-  ASSERT_FALSE(recorder.watch(root / "f.txt"));
-
-  for (const char* name : {"F.txt", "g.txt", "f.txt.bak", "sub/f.txt"}) append(root / name, "x");
-  touch(root / "new.txt");
-  append(root / "f.txt", "x");
-  fs::rename(root / "f.txt", root / "moved.txt");
-
-  EXPECT_EQ(recorder.next(), (Seen{modified, root / "f.txt"}));
-  EXPECT_EQ(recorder.next(), (Seen{renamed_from, root / "f.txt"}));
-}
-
 TEST(Watcher, TwoWatchesOfOneFolderEachReportEveryChange) {
   TempFolder root;
   fs::create_directory(root / "sub");
   Recorder twice, once;
-  ASSERT_FALSE(twice.watch(root.path()));
-  ASSERT_FALSE(twice.watch(root / "sub"));
-  ASSERT_FALSE(once.watch(root.path()));
+  ASSERT_TRUE(twice.watch(root.path()));
+  ASSERT_TRUE(twice.watch(root / "sub"));
+  ASSERT_TRUE(once.watch(root.path()));
 
   touch(root / "sub/a");
   const Seen a{created, root / "sub/a"};
@@ -206,48 +130,32 @@ TEST(Watcher, TwoWatchesOfOneFolderEachReportEveryChange) {
   EXPECT_EQ(once.until({created, root / "sub/b"}), std::vector<Seen>{});
 }
 
-// Reported paths begin with the request as sent; a relative request begins with the current
-// folder.
-TEST(Watcher, ReportedPathsKeepTheRequestsSpelling) {
-  TempFolder root;
-  fs::create_directory(root / "sub");
-  const std::string saved = fs::current_path();
-  ASSERT_EQ(::chdir(root.path().c_str()), 0);
+const SpellingCase spelling_cases[] = {
+    {"Root", "", [](auto& r) { return r.path(); }, [](auto& r) { return r / "sub/x"; }},
+    {"RootWithASlash", "", [](auto& r) { return r.path() + "/"; },
+     [](auto& r) { return r / "sub/x"; }},
+    {"DoubledSlash", "", [](auto& r) { return r.path() + "//sub"; },
+     [](auto& r) { return r.path() + "//sub/x"; }},
+    {"Relative", "", [](auto&) { return std::string("sub"); }, [](auto& r) { return r / "sub/x"; }},
+    {"DotRelative", "", [](auto&) { return std::string("./sub"); },
+     [](auto& r) { return r / "./sub/x"; }},
+    {"EmptyAtTheRoot", "", [](auto&) { return std::string(); },
+     [](auto& r) { return r / "sub/x"; }},
+};
 
-  struct Case {
-    std::string request, expected;
-  } cases[] = {
-      {root.path(), root / "sub/x"},
-      {root.path() + "/", root / "sub/x"},
-      {root.path() + "//sub", root.path() + "//sub/x"},
-      {"sub", root / "sub/x"},
-      {"./sub", root / "./sub/x"},
-      {"", root / "sub/x"},
-  };
-  std::vector<Recorder> recorders(std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    ASSERT_FALSE(recorders[i].watch(cases[i].request)) << cases[i].request;
-  ASSERT_EQ(::chdir(saved.c_str()), 0);
+INSTANTIATE_TEST_SUITE_P(Inotify, RequestSpelling, testing::ValuesIn(spelling_cases),
+                         test::case_name);
 
-  touch(root / "sub/x");
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(recorders[i].next(), (Seen{created, cases[i].expected})) << cases[i].request;
-}
+const RefusedCase refused_cases[] = {
+    {"Fifo",
+     [](const TempFolder& root) {
+       if (::mkfifo((root / "fifo").c_str(), 0600) != 0) throw std::runtime_error("no fifo");
+       return root / "fifo";
+     }},
+};
 
-TEST(Watcher, RefusesRequestsThatNameNothingWatchable) {
-  TempFolder root;
-  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
-  touch(root / "file");
-  const std::string requests[] = {root / "missing", root / "file/below",
-                                  std::string(root.path()) + std::string("\0x", 2), root / "fifo"};
-  Recorder recorder;
-  for (const auto& request : requests) {
-    auto failure = recorder.watch(request);
-    ASSERT_TRUE(failure) << request;
-    EXPECT_EQ(failure->stage, watcher::StartError::Stage::request);
-    EXPECT_EQ(failure->error.message, "Input watch path is neither a file nor a directory.");
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Inotify, RefusedRequests, testing::ValuesIn(refused_cases),
+                         test::case_name);
 
 // One reader serves every watch of the process. However it stops, each watch hears so once,
 // naming the path it was asked for, and a watcher made afterwards reads afresh.
@@ -267,17 +175,18 @@ TEST_P(StoppedReader, TellsEveryWatch) {
   TempFolder root;
   for (const char* folder : {"a", "b", "t"}) fs::create_directory(root / folder);
   Recorder one, other;
-  ASSERT_FALSE(one.watch(root / "a"));
-  ASSERT_FALSE(one.watch(root / "b"));
-  ASSERT_FALSE(other.watch(root / "a"));
+  ASSERT_TRUE(one.watch(root / "a"));
+  ASSERT_TRUE(one.watch(root / "b"));
+  ASSERT_TRUE(other.watch(root / "a"));
   // A handler that breaks its contract by throwing on a change in "t".
   auto [sender, thrower_events] = watcher::make_channel<watcher::EventResult>();
   auto made = watcher::Watcher::create([sender = std::move(sender)](watcher::EventResult result) {
-    if (std::holds_alternative<watcher::Event>(result)) throw std::runtime_error("handler failed");
+    if (result) throw std::runtime_error("handler failed");
     sender.send(std::move(result));
   });
-  auto thrower = std::get<watcher::Watcher>(std::move(made));
-  ASSERT_FALSE(thrower.watch(root / "t", watcher::Scope::tree));
+  ASSERT_TRUE(made);
+  auto thrower = std::move(made).value();
+  ASSERT_TRUE(thrower.watch(root / "t", watcher::Scope::tree));
 
   GetParam().cause(root);
 
@@ -294,11 +203,11 @@ TEST_P(StoppedReader, TellsEveryWatch) {
   EXPECT_EQ(other.next(), stopped(root / "a"));
   auto thrower_heard = thrower_events.receive_for(std::chrono::seconds(10));
   ASSERT_TRUE(thrower_heard);
-  EXPECT_EQ("error " + watcher::describe(std::get<watcher::Error>(*thrower_heard)),
-            stopped(root / "t").kind);
+  ASSERT_FALSE(*thrower_heard);
+  EXPECT_EQ("error " + watcher::describe(thrower_heard->error()), stopped(root / "t").kind);
 
   Recorder later;
-  ASSERT_FALSE(later.watch(root.path()));
+  ASSERT_TRUE(later.watch(root.path()));
   touch(root / "after");
   EXPECT_EQ(later.until({created, root / "after"}), std::vector<Seen>{});
 }
@@ -313,7 +222,7 @@ const ReaderFault reader_faults[] = {
     {"HandlerThrows", [](const TempFolder& root) { touch(root / "t/x"); }, "handler failed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Watcher, StoppedReader, testing::ValuesIn(reader_faults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Watcher, StoppedReader, testing::ValuesIn(reader_faults), test::case_name);
 
 }  // namespace
+}  // namespace test
