@@ -13,6 +13,7 @@
 
 #include "base/regular_file.hpp"
 #include "base/resolve_links.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -20,21 +21,13 @@ namespace files = base::files;
 
 class Folder {
  public:
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/veska-base-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    // Links are resolved against the real folder, whatever links lead to the temporary one.
-    path_ = std::filesystem::canonical(pattern).string();
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  test::TempDir temp_;
+  // Links are resolved against the real folder, whatever links lead to the temporary one.
+  std::string path_ = std::filesystem::canonical(temp_.path()).string();
 };
 
 void put(const std::string& path, std::string_view content) {

@@ -15,6 +15,7 @@
 #include "bridge.hpp"
 #include "build_app_context.hpp"
 #include "commands/dispatch_command.hpp"
+#include "temp_dir.hpp"
 #include "wired_app.hpp"
 
 namespace {
@@ -43,13 +44,8 @@ TEST(ReadFileAnswer, OutgrowingMemoryRejectsTheCall) {
   GTEST_SKIP() << "the sanitizer's own mappings do not fit an address-space limit";
 #else
   constexpr std::size_t file_size = std::size_t{64} << 20;
-  std::string dir = (std::filesystem::temp_directory_path() / "veska-oom-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/big.bin";
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() { std::filesystem::remove_all(dir); }
-  } cleanup{dir};
+  const test::TempDir dir;
+  const std::string path = dir / "big.bin";
   {
     std::ofstream out(path, std::ios::binary);
     const std::string block(1 << 20, static_cast<char>(200));

@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "commands/workspace_commands.hpp"
+#include "temp_dir.hpp"
 
 // Small helpers for tests that work on real files in a folder of their own.
 namespace test {
-
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Joined with the system's separator, as the listing joins names.
-  std::string operator/(std::string_view name) const;
-
- private:
-  std::string path_;
-};
 
 // Makes the current folder `dir` until the end of the scope.
 class ChangeDir {

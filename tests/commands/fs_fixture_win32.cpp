@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -35,33 +34,6 @@ void check(bool ok, const std::string& what) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-  std::random_device random;
-  for (;;) {
-    const fs::path candidate =
-        fs::temp_directory_path() / ("veska-fs-" + std::to_string(random() % 1000000000));
-    if (::CreateDirectoryW(candidate.c_str(), nullptr)) {
-      path_ = narrow(candidate);
-      return;
-    }
-    check(::GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectoryW");
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Read-only entries made by a test must not keep the folder from being removed.
-  for (auto it = fs::recursive_directory_iterator(wide(path_), ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  fs::remove_all(wide(path_), ignored);
-}
-
-std::string TempDir::operator/(std::string_view name) const {
-  return path_ + "\\" + std::string(name);
-}
 
 ChangeDir::ChangeDir(const std::string& dir) : previous_(narrow(fs::current_path())) {
   check(::SetCurrentDirectoryW(wide(dir).c_str()), "SetCurrentDirectoryW " + dir);

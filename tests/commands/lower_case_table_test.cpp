@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "commands/lower_case_key.hpp"
+#include "lower_case_key.hpp"
 
 namespace {
 

@@ -34,6 +34,9 @@ inline const std::string kFileInTheWay = os_text(ERROR_ALREADY_EXISTS);
 inline const std::string kFolderBelowAFile = os_text(ERROR_ALREADY_EXISTS);
 inline const std::string kFileOntoAFolder = os_text(ERROR_ACCESS_DENIED);
 inline const std::string kFolderOntoAFullFolder = os_text(ERROR_DIR_NOT_EMPTY);
+// Windows names exclude quotes, backslashes, angle brackets and control characters; the path's
+// own backslashes are what the JSON writer escapes there.
+inline const std::string kOddName = "q'b s&{script}\u2028.txt";
 
 // The size that a link's own listing record gives: nothing, its data being a reparse point.
 inline std::uint64_t link_size(const std::string&) {
@@ -99,6 +102,8 @@ inline const std::string kFileInTheWay = "File exists (os error 17)";
 inline const std::string kFolderBelowAFile = kBelowAFile;
 inline const std::string kFileOntoAFolder = kReadAFolder;
 inline const std::string kFolderOntoAFullFolder = "Directory not empty (os error 39)";
+// A name holds anything but "/" and NUL.
+inline const std::string kOddName = "q\"b\\s<script>\x01\n\u2028.txt";
 
 // A symbolic link's size is the length of its target.
 inline std::uint64_t link_size(const std::string& target) {

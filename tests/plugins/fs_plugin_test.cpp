@@ -13,6 +13,7 @@
 #include "child_process.hpp"
 #include "deskview/plugins.hpp"
 #include "fake_app.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -29,7 +30,6 @@ class FsPlugin : public testing::Test {
  protected:
   void SetUp() override {
     if (const char* tmp = std::getenv("TMPDIR")) saved_tmpdir_ = tmp;
-    root_ = fs::temp_directory_path() / ("fs-plugin-" + std::to_string(::getpid()));
     fs::create_directories(root_ / "private");
     ::setenv("TMPDIR", root_.c_str(), 1);
     core_->context_value.config.identifier = "ai.veska.desktop.app";
@@ -40,7 +40,6 @@ class FsPlugin : public testing::Test {
       ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
     else
       ::unsetenv("TMPDIR");
-    fs::remove_all(root_);
   }
   void start(const Json& settings) {
     plugin_ = deskview::plugins::fs();
@@ -84,7 +83,8 @@ class FsPlugin : public testing::Test {
   std::unique_ptr<deskview::Plugin> plugin_;
   deskview::Commands commands_;
   deskview::acl::CallScopes scopes_;
-  fs::path root_;
+  test::TempDir temp_;
+  fs::path root_ = temp_.path();
   std::optional<std::string> saved_tmpdir_;
 };
 

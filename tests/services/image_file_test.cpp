@@ -14,6 +14,7 @@
 
 #include "service_call.hpp"
 #include "services/image/image_service.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -38,15 +39,8 @@ deskview::Result<std::shared_ptr<Image>> recording_decoder(std::span<const std::
 
 class ImageFromPath : public testing::Test {
  protected:
-  ImageFromPath() : dir(std::filesystem::temp_directory_path() / ("image-file-" + random_name())) {
-    std::filesystem::create_directory(dir);
-    decoded_bytes = 0;
-  }
-  ~ImageFromPath() override { std::filesystem::remove_all(dir); }
+  ImageFromPath() { decoded_bytes = 0; }
 
-  static std::string random_name() {
-    return std::to_string(::getpid()) + "-" + std::to_string(std::rand());
-  }
   std::string file(const std::string& name, const std::string& bytes) {
     const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -56,7 +50,8 @@ class ImageFromPath : public testing::Test {
     return images.call("from_path", deskview::Json{{"path", path}}.dump());
   }
 
-  std::filesystem::path dir;
+  test::TempDir temp;
+  std::filesystem::path dir{temp.path()};
   test::ServiceHarness images{deskview::services::make_image_service(&recording_decoder)};
 };
 

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "temp_dir.hpp"
 #include "watcher/channel.hpp"
 #include "watcher/text.hpp"
 #include "watcher/watcher.hpp"
@@ -27,41 +28,17 @@ namespace test {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// The shared temporary folder, with paths spelled as the watcher reports them.
+class TempFolder : public TempDir {
  public:
-  TempFolder() {
-    std::random_device random;
-    fs::path folder;
-    do {
-      folder = fs::temp_directory_path() / ("veska-watch-" + std::to_string(random()));
-    } while (!fs::create_directory(folder));
-    path_ = watcher::path_text(folder);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(native(path_), ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
   // Joined with the system's separator, which also replaces each "/" of `relative`: the
   // spelling of the paths that the watcher reports.
   std::string operator/(std::string_view relative) const {
-    std::string joined = path_ + kSep + std::string(relative);
+    std::string joined = path() + kSep + std::string(relative);
     for (char& c : joined)
       if (c == '/') c = kSep;
     return joined;
   }
-
-  static constexpr char kSep = static_cast<char>(fs::path::preferred_separator);
-  // A UTF-8 path as the system takes it.
-  static fs::path native(const std::string& path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
-  }
-
- private:
-  std::string path_;
 };
 
 // Creates an empty file: one creation event.

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/entry_json.hpp"
 #include "commands/workspace_commands.hpp"
 #include "deskview/args.hpp"
+#include "entry_json.hpp"
 #include "watch/watch_directory.hpp"
 
 namespace veska {

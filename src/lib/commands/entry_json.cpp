@@ -1,4 +1,4 @@
-#include "commands/entry_json.hpp"
+#include "entry_json.hpp"
 
 namespace veska {
 

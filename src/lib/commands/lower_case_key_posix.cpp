@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "commands/lower_case_key.hpp"
+#include "lower_case_key.hpp"
 
 namespace veska {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/utf8.hpp"
-#include "commands/lower_case_key.hpp"
-#include "commands/lower_case_table.hpp"
+#include "lower_case_key.hpp"
+#include "lower_case_table.hpp"
 
 namespace veska {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/utf8.hpp"
-#include "commands/lower_case_key.hpp"
 #include "commands/workspace_commands.hpp"
 #include "fs/dir_listing.hpp"
 #include "fs/file_system.hpp"
+#include "lower_case_key.hpp"
 
 namespace veska {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/utf8.hpp"
 #include "fs/dir_listing.hpp"
-#include "fs/posix_call.hpp"
+#include "posix_call.hpp"
 
 namespace veska::fs {
 

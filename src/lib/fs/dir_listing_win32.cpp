@@ -4,7 +4,7 @@
 #include "base/utf16.hpp"
 #include "fs/dir_listing.hpp"
 #include "fs/file_system.hpp"
-#include "fs/win32_call.hpp"
+#include "win32_call.hpp"
 
 namespace veska::fs {
 

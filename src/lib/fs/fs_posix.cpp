@@ -8,7 +8,7 @@
 #include "base/regular_file.hpp"
 #include "base/remove_tree.hpp"
 #include "fs/file_system.hpp"
-#include "fs/posix_call.hpp"
+#include "posix_call.hpp"
 
 namespace veska::fs {
 

@@ -5,8 +5,8 @@
 
 #include "base/can_allocate.hpp"
 #include "fs/file_system.hpp"
-#include "fs/win32_call.hpp"
-#include "fs/win32_write.hpp"
+#include "win32_call.hpp"
+#include "win32_write.hpp"
 
 namespace veska::fs {
 

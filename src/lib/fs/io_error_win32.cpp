@@ -1,4 +1,4 @@
-#include "fs/win32_call.hpp"
+#include "win32_call.hpp"
 
 namespace veska::fs {
 

@@ -1,6 +1,6 @@
 #include "base/remove_tree.hpp"
 #include "fs/file_system.hpp"
-#include "fs/posix_call.hpp"
+#include "posix_call.hpp"
 
 namespace veska::fs {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fs/file_system.hpp"
-#include "fs/win32_call.hpp"
+#include "win32_call.hpp"
 
 namespace veska::fs {
 

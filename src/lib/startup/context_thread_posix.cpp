@@ -1,4 +1,4 @@
-#include "startup/context_thread.hpp"
+#include "context_thread.hpp"
 
 #include <pthread.h>
 

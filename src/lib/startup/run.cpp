@@ -2,10 +2,10 @@
 
 #include "build_app_context.hpp"
 #include "commands/dispatch_command.hpp"
+#include "context_thread.hpp"
 #include "deskview/builder.hpp"
 #include "deskview/fatal.hpp"
 #include "deskview/plugins.hpp"
-#include "startup/context_thread.hpp"
 #include "startup/page_flags.hpp"
 
 namespace veska {

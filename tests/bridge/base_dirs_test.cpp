@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base_dirs.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -23,7 +24,6 @@ class BaseDirs : public testing::Test {
   void SetUp() override {
     for (const char* name : touched)
       if (const char* value = std::getenv(name)) saved_[name] = value;
-    root_ = fs::temp_directory_path() / ("base-dirs-" + std::to_string(::getpid()));
     home_ = (root_ / "home").string();
     fs::create_directories(root_ / "home" / ".config");
     for (const char* name : touched) ::unsetenv(name);
@@ -32,7 +32,6 @@ class BaseDirs : public testing::Test {
   void TearDown() override {
     for (const char* name : touched) ::unsetenv(name);
     for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
-    fs::remove_all(root_);
   }
   void write_user_dirs(const std::string& text) {
     std::ofstream(root_ / "home" / ".config" / "user-dirs.dirs") << text;
@@ -43,7 +42,8 @@ class BaseDirs : public testing::Test {
     return deskview::resolve_base_directory(*dir, identifier);
   }
 
-  fs::path root_;
+  test::TempDir temp_;
+  fs::path root_ = temp_.path();
   std::string home_;
   std::map<std::string, std::string> saved_;
 };

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "deskview/json.hpp"
 #include "fake_app.hpp"
 #include "platform_expectations.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -50,14 +50,6 @@ std::string message(const std::string& text) {
 
 class Dispatch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = fs::temp_directory_path() / ("veska-dispatch-" + std::to_string(random()));
-    } while (!fs::create_directory(dir_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Payload text with every "$D" standing for the temporary folder, as inside a JSON string.
   std::string with_dir(std::string text) const {
     const std::string quoted = Json(dir_.string()).dump();
@@ -68,7 +60,8 @@ class Dispatch : public ::testing::Test {
     return text;
   }
 
-  fs::path dir_;
+  test::TempDir temp_;
+  fs::path dir_ = test::TempDir::native(temp_.path());
 };
 
 TEST_F(Dispatch, OtherNamesAreLeftUnanswered) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fs/win32_write.hpp"
 #include "fs_fixture.hpp"
 #include "system_text.hpp"
+#include "win32_write.hpp"
 #include "wine.hpp"
 
 namespace {
