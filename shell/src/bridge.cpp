@@ -23,15 +23,10 @@ void Bridge::add(std::unique_ptr<Plugin> plugin) {
   plugins_.insert_or_assign(std::move(name), Registered{std::move(plugin), std::move(commands)});
 }
 
-Plugin* Bridge::find(std::string_view name) const {
-  auto it = plugins_.find(name);
-  return it == plugins_.end() ? nullptr : it->second.plugin.get();
-}
-
-bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream,
+bool Bridge::handle(CallTicket ticket, Responder::Sink sink, Responder::StreamSink stream,
                     Responder::BytesSink bytes) {
-  const Admission admission = admit(incoming.command, incoming.token, incoming.origin,
-                                    incoming.window_label, incoming.webview_label);
+  const Admission& admission = ticket.admission_;
+  IncomingCall& incoming = ticket.call_;
   if (admission.verdict == Admission::Verdict::wrong_key) return false;
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
