@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include "call_args.hpp"
 #include "call_failures.hpp"
 #include "protocol.hpp"
 
@@ -58,11 +59,8 @@ void Bridge::handle_plugin_command(Invoke& call,
     auto args = call.payload().json();
     if (!args) return call.responder().reject_message(args.error());
     std::optional<std::string> body;
-    if (args.value()->is_object()) {
-      auto id = args.value()->find("id");
-      if (id != args.value()->end() && id->is_number_unsigned())
-        body = channels_.pull(id->get<std::uint64_t>());
-    }
+    const Json* id = CallArgs(*args.value(), command).find("id");
+    if (id && id->is_number_unsigned()) body = channels_.pull(id->get<std::uint64_t>());
     if (!body) return call.responder().reject_message("no channel with that id is open");
     return call.responder().resolve_json(std::move(*body));
   }
