@@ -56,10 +56,10 @@ void Bridge::handle_plugin_command(Invoke& call,
   const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
 
   if (key == protocol::channel_pull_command) {
-    auto args = call.payload().json();
+    auto args = CallArgs::lenient(Args(command, call.payload()));
     if (!args) return call.responder().reject_message(args.error());
     std::optional<std::string> body;
-    const Json* id = CallArgs(*args.value(), command).find("id");
+    const Json* id = args.value().find("id");
     if (id && id->is_number_unsigned()) body = channels_.pull(id->get<std::uint64_t>());
     if (!body) return call.responder().reject_message("no channel with that id is open");
     return call.responder().resolve_json(std::move(*body));

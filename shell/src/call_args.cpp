@@ -48,6 +48,12 @@ Result<CallArgs> CallArgs::of(const Args& call, std::string_view skipped) {
   return CallArgs(args, command);
 }
 
+Result<CallArgs> CallArgs::lenient(const Args& args) {
+  auto parsed = args.payload().json();
+  if (!parsed) return std::move(parsed).take_error();
+  return CallArgs(*parsed.value(), args.command());
+}
+
 std::string describe_json(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:

@@ -21,6 +21,9 @@ class CallArgs {
   // An error when the call carried bytes or anything but a JSON object (null counts as {}).
   // `skipped`: a top-level key left out of the tree, for a large member read otherwise.
   static Result<CallArgs> of(const Args& args, std::string_view skipped = {});
+  // For commands that word their own failures: any JSON value is taken, and every member of one
+  // that is no object is missing. An error only for bytes or text that is no JSON, or too deep.
+  static Result<CallArgs> lenient(const Args& args);
   CallArgs(const Json& object, std::string_view command) : args_(&object), command_(command) {}
 
   std::string_view command() const { return command_; }

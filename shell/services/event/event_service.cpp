@@ -27,16 +27,16 @@ struct EventArgs {
 };
 
 Result<EventArgs> event_args(const Args& call) {
-  auto parsed = call.payload().json();
-  if (!parsed) return std::move(parsed).take_error();
-  CallArgs args(*parsed.value(), call.command());
+  auto read = CallArgs::lenient(call);
+  if (!read) return std::move(read).take_error();
+  const CallArgs& args = read.value();
   const Json* name = args.find("name");
   std::string event = name && name->is_string() ? name->get<std::string>() : std::string{};
   if (auto length = ListenerTable::check_name(event); !length)
     return std::move(length).take_error();
   if (!valid_event_name(event))
     return error("invalid event name: use letters, digits, -, /, : and _");
-  return EventArgs{args, std::move(event)};
+  return EventArgs{std::move(read).value(), std::move(event)};
 }
 
 // A command over the event arguments, answered with what `run` returns.
