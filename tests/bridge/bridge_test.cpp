@@ -157,7 +157,7 @@ TEST_F(Bridge, AnswersEachCallExactlyOnce) {
   }
 }
 
-// The transport asks before it reads a body; the call itself must then meet the same rules.
+// The transport asks before it reads a body; the call then runs by that one decision.
 TEST_F(Bridge, AdmitsFromTheHeadersAsTheCallItselfIsJudged) {
   using Verdict = deskview::Admission::Verdict;
   struct AdmissionCase {
