@@ -24,8 +24,9 @@ Args::Args(std::string_view command, const Payload& payload)
 Args::~Args() = default;
 
 Error argument_error(std::string_view key, std::string_view command, std::string_view reason) {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command).append("`: ").append(reason);
+  std::string text = "invalid args ";
+  if (!key.empty()) text.append("`").append(key).append("` ");
+  text.append("for command `").append(command).append("`: ").append(reason);
   return error(std::move(text));
 }
 

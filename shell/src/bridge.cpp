@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include "call_args.hpp"
 #include "call_failures.hpp"
 #include "protocol.hpp"
 
@@ -23,15 +24,10 @@ void Bridge::add(std::unique_ptr<Plugin> plugin) {
   plugins_.insert_or_assign(std::move(name), Registered{std::move(plugin), std::move(commands)});
 }
 
-Plugin* Bridge::find(std::string_view name) const {
-  auto it = plugins_.find(name);
-  return it == plugins_.end() ? nullptr : it->second.plugin.get();
-}
-
-bool Bridge::handle(IncomingCall incoming, Responder::Sink sink, Responder::StreamSink stream,
+bool Bridge::handle(CallTicket ticket, Responder::Sink sink, Responder::StreamSink stream,
                     Responder::BytesSink bytes) {
-  const Admission admission = admit(incoming.command, incoming.token, incoming.origin,
-                                    incoming.window_label, incoming.webview_label);
+  const Admission& admission = ticket.admission_;
+  IncomingCall& incoming = ticket.call_;
   if (admission.verdict == Admission::Verdict::wrong_key) return false;
   Invoke call(std::move(incoming.command), std::move(incoming.payload), app_,
               std::move(incoming.window_label), std::move(incoming.webview_label),
@@ -60,14 +56,11 @@ void Bridge::handle_plugin_command(Invoke& call,
   const std::string_view command = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
 
   if (key == protocol::channel_pull_command) {
-    auto args = call.payload().json();
+    auto args = CallArgs::lenient(Args(command, call.payload()));
     if (!args) return call.responder().reject_message(args.error());
     std::optional<std::string> body;
-    if (args.value()->is_object()) {
-      auto id = args.value()->find("id");
-      if (id != args.value()->end() && id->is_number_unsigned())
-        body = channels_.pull(id->get<std::uint64_t>());
-    }
+    const Json* id = args.value().find("id");
+    if (id && id->is_number_unsigned()) body = channels_.pull(id->get<std::uint64_t>());
     if (!body) return call.responder().reject_message("no channel with that id is open");
     return call.responder().resolve_json(std::move(*body));
   }

@@ -28,6 +28,24 @@ struct IncomingCall {
   std::string document;  // the calling document's token, as sent
 };
 
+// A call the bridge has judged from what arrives before its arguments. Only Bridge::admit makes
+// one and Bridge::handle takes it, so the decision is made once and no call runs without it.
+class CallTicket {
+ public:
+  const Admission& admission() const { return admission_; }
+  const IncomingCall& call() const { return call_; }
+  // For a transport that reads the arguments after the decision.
+  void set_payload(Payload payload) { call_.payload = std::move(payload); }
+
+ private:
+  friend class Bridge;
+  CallTicket(IncomingCall call, Admission admission)
+      : call_(std::move(call)), admission_(std::move(admission)) {}
+
+  IncomingCall call_;
+  Admission admission_;
+};
+
 // The road of one call: own-page test, invoke key, capability gate, the plugin or the
 // program's handler. Knows nothing of the engine that carried the call. UI thread only.
 class Bridge {
@@ -36,19 +54,16 @@ class Bridge {
 
   // Registers a plugin or built-in service under its name, with its table of commands.
   void add(std::unique_ptr<Plugin> plugin);
-  // The plugin registered under `name`, or null.
-  Plugin* find(std::string_view name) const;
   const InvokeKey& key() const { return key_; }
   ChannelTable& channels() { return channels_; }
 
-  // Own-page test, invoke key and capability gate for a call, without its arguments, so that
-  // a transport can refuse a call before it reads them. Writes the wrong-key line.
-  Admission admit(std::string_view command, std::string_view token, std::string_view origin,
-                  std::string_view window_label, std::string_view webview_label) const;
+  // Own-page test, invoke key and capability gate for a call; its arguments are not looked at,
+  // so that a transport can refuse a call before it reads them. Writes the wrong-key line.
+  CallTicket admit(IncomingCall call) const;
 
-  // Returns false when the invoke key does not match: nothing ran and `sink` is never called.
+  // Returns false when the invoke key did not match: nothing ran and `sink` is never called.
   // Otherwise the call settles exactly once through `sink` (or `stream`), now or later.
-  bool handle(IncomingCall call, Responder::Sink sink, Responder::StreamSink stream = {},
+  bool handle(CallTicket ticket, Responder::Sink sink, Responder::StreamSink stream = {},
               Responder::BytesSink bytes = {});
 
  private:

@@ -6,16 +6,17 @@
 
 namespace deskview {
 
-Admission Bridge::admit(std::string_view command, std::string_view token, std::string_view origin,
-                        std::string_view window_label, std::string_view webview_label) const {
-  if (!key_.matches(token)) {
+CallTicket Bridge::admit(IncomingCall call) const {
+  if (!key_.matches(call.token)) {
     std::fputs("deskview: dropped a command call that carried a wrong invoke key\n", stderr);
     Admission dropped;
     dropped.verdict = Admission::Verdict::wrong_key;
-    return dropped;
+    return CallTicket(std::move(call), std::move(dropped));
   }
-  return admit_call(*app_.context().capabilities, app_.context().config.build.dev_url, command,
-                    origin, window_label, webview_label);
+  Admission admission =
+      admit_call(*app_.context().capabilities, app_.context().config.build.dev_url, call.command,
+                 call.origin, call.window_label, call.webview_label);
+  return CallTicket(std::move(call), std::move(admission));
 }
 
 }  // namespace deskview

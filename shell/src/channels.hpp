@@ -12,6 +12,9 @@ namespace deskview {
 // Data a command hands to the page in a separate fetch ("plugin:deskview-channel|pull").
 // The pull needs no grant and any frame may send it, so an id is the only thing that keeps one
 // page from taking another's data: ids are random, never 0, and unique among open channels.
+// No command of the shell or the program opens a channel today; the table stays because the
+// pull is part of the shell's command set that any page may send, and it must answer as before
+// ("no channel with that id is open") rather than fall through as an unknown plugin.
 class ChannelTable {
  public:
   // Ids stay below 2^53, where a page's numbers are still exact.

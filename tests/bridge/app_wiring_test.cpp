@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wired_app.hpp"
@@ -31,14 +33,26 @@ class RecordingGroup : public deskview::Plugin {
     if (failure_) return deskview::error(*failure_);
     return {};
   }
+  ~RecordingGroup() override {
+    if (events_) events_->push_back("dropped " + name_ + script_);
+  }
   std::string page_script() const override { return script_; }
-  deskview::Commands commands() override { return {}; }
+  deskview::Commands commands() override {
+    if (events_) events_->push_back("registered " + name_ + script_);
+    return {};
+  }
+  // Registration and end of life, into `events`.
+  RecordingGroup& track(std::vector<std::string>& events) {
+    events_ = &events;
+    return *this;
+  }
 
  private:
   std::string name_;
   std::vector<Started>& log_;
   std::string script_;
   std::optional<std::string> failure_;
+  std::vector<std::string>* events_ = nullptr;
 };
 
 deskview::AppContext context_with_settings() {
@@ -50,12 +64,17 @@ deskview::AppContext context_with_settings() {
 
 TEST(AppWiring, StartsEachGroupWithItsSettingsAndJoinsTheirPageScripts) {
   std::vector<Started> log;
+  std::vector<std::string> events;
   std::vector<std::unique_ptr<deskview::Plugin>> groups;
-  groups.push_back(std::make_unique<RecordingGroup>("event", log));
-  groups.push_back(std::make_unique<RecordingGroup>("fs", log, "a();"));
-  groups.push_back(std::make_unique<RecordingGroup>("opener", log, "b();"));
-  // A later group of the same name takes the earlier one's place.
-  groups.push_back(std::make_unique<RecordingGroup>("event", log, "c();"));
+  for (auto [name, script] : {std::pair{"event", ""},
+                              {"fs", "a();"},
+                              {"opener", "b();"},
+                              // A later group of the same name takes the earlier one's place.
+                              {"event", "c();"}}) {
+    auto group = std::make_unique<RecordingGroup>(name, log, script);
+    group->track(events);
+    groups.push_back(std::move(group));
+  }
 
   auto wired = test::wire_fake_app(context_with_settings(), {}, std::move(groups));
   ASSERT_TRUE(wired) << wired.error();
@@ -69,10 +88,15 @@ TEST(AppWiring, StartsEachGroupWithItsSettingsAndJoinsTheirPageScripts) {
     EXPECT_EQ(log[i].settings, settings[i]) << names[i];
   }
   EXPECT_EQ(wired.value().page_scripts, "a();b();c();");
-  for (const char* name : {"event", "fs", "opener"})
-    EXPECT_NE(wired.value().bridge->find(name), nullptr) << name;
-  EXPECT_EQ(wired.value().bridge->find("dialog"), nullptr);
-  EXPECT_EQ(wired.value().bridge->find("event")->page_script(), "c();");
+  // The bridge holds each group it registered, and lets go of the one whose name was taken.
+  EXPECT_EQ(events, (std::vector<std::string>{"registered event", "registered fsa();",
+                                              "registered openerb();", "registered eventc();",
+                                              "dropped event"}));
+  events.clear();
+  wired.value().bridge.reset();
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"dropped eventc();", "dropped fsa();",
+                                              "dropped openerb();"}));
 }
 
 TEST(AppWiring, AGroupThatCannotStartStopsTheRest) {

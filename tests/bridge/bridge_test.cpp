@@ -73,8 +73,13 @@ class Bridge : public testing::Test {
                            std::optional<std::string> token = std::nullopt) {
     std::vector<Answer> answers;
     const bool accepted =
-        bridge_->handle({std::move(command), token.value_or(key_), std::move(origin), window,
-                         window, deskview::Payload::json_text(std::move(args))},
+        bridge_->handle(bridge_->admit({std::move(command),
+                                        token.value_or(key_),
+                                        std::move(origin),
+                                        window,
+                                        window,
+                                        deskview::Payload::json_text(std::move(args)),
+                                        {}}),
                         [&](bool ok, std::string body) {
                           answers.push_back({ok, std::move(body)});
                         });
@@ -152,7 +157,7 @@ TEST_F(Bridge, AnswersEachCallExactlyOnce) {
   }
 }
 
-// The transport asks before it reads a body; the call itself must then meet the same rules.
+// The transport asks before it reads a body; the call then runs by that one decision.
 TEST_F(Bridge, AdmitsFromTheHeadersAsTheCallItselfIsJudged) {
   using Verdict = deskview::Admission::Verdict;
   struct AdmissionCase {
@@ -190,21 +195,21 @@ TEST_F(Bridge, AdmitsFromTheHeadersAsTheCallItselfIsJudged) {
     SCOPED_TRACE(c.name);
     const std::string token = c.right_key ? key_ : "forged-0123456789abc";
     testing::internal::CaptureStderr();
-    const auto admission = bridge_->admit(c.command, token, c.origin, c.window, c.window);
+    // An argument text that no command could read: a refused call must not look at it.
+    auto ticket = bridge_->admit(
+        {c.command, token, c.origin, c.window, c.window, deskview::Payload::json_text("{["), {}});
     const std::string line = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(admission.verdict, c.verdict);
-    EXPECT_EQ(admission.rejection, c.rejection);
+    EXPECT_EQ(ticket.admission().verdict, c.verdict);
+    EXPECT_EQ(ticket.admission().rejection, c.rejection);
     EXPECT_EQ(line.empty(), c.verdict != Verdict::wrong_key) << line;
 
-    // An argument text that no command could read: a refused call must not look at it.
     std::vector<Answer> answers;
     testing::internal::CaptureStderr();
-    const bool accepted = bridge_->handle(
-        {c.command, token, c.origin, c.window, c.window, deskview::Payload::json_text("{[")},
-        [&](bool ok, std::string body) {
-          answers.push_back({ok, std::move(body)});
-        });
-    (void)testing::internal::GetCapturedStderr();
+    const bool accepted = bridge_->handle(std::move(ticket), [&](bool ok, std::string body) {
+      answers.push_back({ok, std::move(body)});
+    });
+    const std::string again = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again, "") << "the decision is made once";
     EXPECT_EQ(accepted, c.verdict != Verdict::wrong_key);
     if (c.verdict == Verdict::rejected) {
       ASSERT_EQ(answers.size(), 1u);
@@ -248,8 +253,13 @@ TEST_F(Bridge, AWrongKeyRunsNothingAndAnswersNothing) {
        {std::string("forged-0123456789abc"), std::string(""), key_.substr(1) + "x"}) {
     int answers = 0;
     testing::internal::CaptureStderr();
-    const bool accepted = bridge_->handle({"read_dir", token, "http://localhost:3000", "main",
-                                           "main", deskview::Payload::json_text("{}")},
+    const bool accepted = bridge_->handle(bridge_->admit({"read_dir",
+                                                          token,
+                                                          "http://localhost:3000",
+                                                          "main",
+                                                          "main",
+                                                          deskview::Payload::json_text("{}"),
+                                                          {}}),
                                           [&](bool, std::string) { ++answers; });
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(accepted);
@@ -300,8 +310,13 @@ TEST_F(Bridge, AHandlerThatDropsItsCallStillSettlesIt) {
   ASSERT_TRUE(wired) << wired.error();
   deskview::Bridge& bridge = *wired.value().bridge;
   std::vector<Answer> answers;
-  ASSERT_TRUE(bridge.handle({"read_dir", bridge.key().text(), "http://localhost:3000", "main",
-                             "main", deskview::Payload::json_text("{}")},
+  ASSERT_TRUE(bridge.handle(bridge.admit({"read_dir",
+                                          bridge.key().text(),
+                                          "http://localhost:3000",
+                                          "main",
+                                          "main",
+                                          deskview::Payload::json_text("{}"),
+                                          {}}),
                             [&](bool ok, std::string body) {
                               answers.push_back({ok, body});
                             }));
@@ -325,7 +340,9 @@ TEST_F(Bridge, OnlyTheChannelPullBoundsItsArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_EQ(bridge_->admit(c.command, key_, c.origin, "main", "main").body_limit, c.limit);
+    EXPECT_EQ(
+        bridge_->admit({c.command, key_, c.origin, "main", "main", {}, {}}).admission().body_limit,
+        c.limit);
   }
 }
 
@@ -345,8 +362,8 @@ TEST_F(Bridge, ARefusalWritesANameThatIsNotUtf8WithReplacementCharacters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto admission = bridge_->admit(c.command, key_, c.origin, "main", "main");
-    EXPECT_EQ(deskview::json_text(admission.rejection), c.text);
+    const auto ticket = bridge_->admit({c.command, key_, c.origin, "main", "main", {}, {}});
+    EXPECT_EQ(deskview::json_text(ticket.admission().rejection), c.text);
     const auto answers = call(c.command, c.origin);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].body, c.text);

@@ -74,8 +74,13 @@ class CallFailures : public testing::Test {
       if (failing_answers-- > 0) throw std::bad_alloc();
       answers.push_back({ok, std::move(body)});
     };
-    EXPECT_TRUE(bridge_->handle({std::move(command), bridge_->key().text(), "http://localhost:3000",
-                                 "main", "main", deskview::Payload::json_text("{}")},
+    EXPECT_TRUE(bridge_->handle(bridge_->admit({std::move(command),
+                                                bridge_->key().text(),
+                                                "http://localhost:3000",
+                                                "main",
+                                                "main",
+                                                deskview::Payload::json_text("{}"),
+                                                {}}),
                                 sink));
     return answers;
   }
@@ -86,8 +91,13 @@ class CallFailures : public testing::Test {
       if (failing_answers-- > 0) throw std::bad_alloc();
       answers.push_back({ok, std::move(body)});
     };
-    ASSERT_TRUE(bridge_->handle({"plugin:app|name", bridge_->key().text(), "http://localhost:3000",
-                                 "main", "main", deskview::Payload::json_text("{}")},
+    ASSERT_TRUE(bridge_->handle(bridge_->admit({"plugin:app|name",
+                                                bridge_->key().text(),
+                                                "http://localhost:3000",
+                                                "main",
+                                                "main",
+                                                deskview::Payload::json_text("{}"),
+                                                {}}),
                                 sink));
     ASSERT_TRUE(kept_.has_value());
     ASSERT_TRUE(answers.empty());

@@ -127,4 +127,35 @@ TEST_F(PluginCommands, HandlersSeeTheScopesOfTheCall) {
   EXPECT_EQ(table.find(""), nullptr);
 }
 
+// The page sends "plugin:<group>|<command>"; the errors of the arguments name the command alone,
+// as the table knows it, in both the handler forms that answer now and later.
+TEST_F(PluginCommands, HandlersGetTheirArgumentsUnderTheirCommandsName) {
+  deskview::Commands table;
+  table
+      .now("now_form",
+           [](deskview::Args& args, const Invoke&) -> Answer { return args.string("path"); })
+      .later("later_form",
+             [](deskview::Args& args, const Invoke&, const Responder&) -> Result<void> {
+               auto path = args.string("path");
+               if (!path) return std::move(path).take_error();
+               return {};
+             });
+  for (std::string_view name : {"now_form", "later_form"}) {
+    SCOPED_TRACE(name);
+    std::vector<Settled> answers;
+    {
+      Invoke call("plugin:group|" + std::string(name), deskview::Payload::json_text("{}"), app_,
+                  "main", "main", Responder([&](bool ok, std::string body) {
+                    answers.push_back({ok, std::move(body)});
+                  }));
+      table.find(name)->answer(call, {});
+    }
+    const std::string command(name);
+    EXPECT_EQ(answers,
+              once(false, deskview::Json("invalid args `path` for command `" + command +
+                                         "`: command " + command + " missing required key path")
+                              .dump()));
+  }
+}
+
 }  // namespace

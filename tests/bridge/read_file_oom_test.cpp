@@ -68,8 +68,13 @@ TEST(ReadFileAnswer, OutgrowingMemoryRejectsTheCall) {
     const rlimit limit{mapped + 3 * file_size, mapped + 3 * file_size};
     if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
     std::vector<Answer> answers;
-    (void)bridge.handle({"read_file", bridge.key().text(), "http://localhost:3000", "main", "main",
-                         deskview::Payload::json_text(args)},
+    (void)bridge.handle(bridge.admit({"read_file",
+                                      bridge.key().text(),
+                                      "http://localhost:3000",
+                                      "main",
+                                      "main",
+                                      deskview::Payload::json_text(args),
+                                      {}}),
                         [&](bool ok, std::string body) {
                           answers.push_back({ok, std::move(body)});
                         });

@@ -5,8 +5,8 @@
 namespace {
 
 namespace options = deskview::plugins::dialog_options;
+using deskview::CallArgs;
 using deskview::Json;
-using deskview::services::CallArgs;
 
 TEST(DialogOptions, MessageDefaultsDependOnTheCommand) {
   const Json args = {{"message", "Saved"}};

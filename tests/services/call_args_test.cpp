@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "call_args.hpp"
 #include "fake_app.hpp"
-#include "services/call_args.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(CallArgs, RefusesArgumentsNestedDeeperThan128Levels) {
         R"({"path":"/tmp","x":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
     deskview::Invoke call("exists", deskview::Payload::json_text(text), app, "main", "main",
                           deskview::Responder());
-    auto args = deskview::services::CallArgs::of(call, "exists", skipped);
+    auto args = deskview::CallArgs::of(deskview::Args(call), skipped);
     return args ? std::string("ok: ") + args.value().string("path").value() : args.error();
   };
   for (std::string_view skipped : {"", "x"}) {

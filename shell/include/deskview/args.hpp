@@ -22,6 +22,10 @@ class Args {
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
 
+  // The name of the command the arguments were sent to, as its error texts give it.
+  std::string_view command() const { return command_; }
+  const Payload& payload() const { return payload_; }
+
   // A JSON string, used in place for the duration of the call (expectation "a borrowed string").
   Result<std::string_view> borrowed_str(std::string_view key);
   // A JSON string, copied (expectation "a string").
@@ -37,7 +41,8 @@ class Args {
 };
 
 // The argument error of `command`'s argument `key`:
-// "invalid args `{key}` for command `{command}`: {reason}".
+// "invalid args `{key}` for command `{command}`: {reason}"; without a key, of the arguments as a
+// whole: "invalid args for command `{command}`: {reason}".
 Error argument_error(std::string_view key, std::string_view command, std::string_view reason);
 
 }  // namespace deskview

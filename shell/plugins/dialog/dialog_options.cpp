@@ -3,9 +3,6 @@
 namespace deskview::plugins::dialog_options {
 namespace {
 
-using services::CallArgs;
-using services::describe_json;
-
 std::string gtk_label(std::optional<std::string> custom, std::string_view stock) {
   if (!custom) return std::string(stock);
   std::string label;

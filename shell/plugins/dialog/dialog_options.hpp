@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "call_args.hpp"
 #include "deskview/result.hpp"
-#include "services/call_args.hpp"
 
 // The arguments of the dialog commands, read and checked before any window appears.
 namespace deskview::plugins::dialog_options {
@@ -40,8 +40,7 @@ struct Message {
 
 // {message, title?, kind? ("info" | "warning" | "error"), okLabel?, cancelLabel?}; the title
 // defaults to `default_title`, the kind to a question for "ask" and "confirm".
-Result<Message> read_message(const services::CallArgs& args, Buttons buttons,
-                             std::string_view default_title);
+Result<Message> read_message(const CallArgs& args, Buttons buttons, std::string_view default_title);
 
 struct Filter {
   std::string name;
@@ -59,7 +58,7 @@ struct FileChoice {
 
 // {title?, defaultPath?, filters? [{name, extensions}], directory?, multiple?}; "save" takes
 // neither directory nor multiple.
-Result<FileChoice> read_file_choice(const services::CallArgs& args, bool save);
+Result<FileChoice> read_file_choice(const CallArgs& args, bool save);
 
 // A file-name pattern for `extension` ("png", ".png" or "*") that ignores letter case.
 std::string extension_pattern(std::string_view extension);

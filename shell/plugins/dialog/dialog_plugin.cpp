@@ -24,20 +24,21 @@ class DialogPlugin : public Plugin {
     for (auto [command, buttons] : {std::pair{"message", Buttons::ok},
                                     {"ask", Buttons::yes_no},
                                     {"confirm", Buttons::ok_cancel}})
-      table.later(command, [this, command, buttons](const Invoke& call, const Responder& answer) {
-        return message(call, command, buttons, answer);
-      });
+      table.later(command,
+                  [this, buttons](Args& args, const Invoke& call, const Responder& answer) {
+                    return message(args, call, buttons, answer);
+                  });
     for (auto [command, save] : {std::pair{"open", false}, {"save", true}})
-      table.later(command, [command, save](const Invoke& call, const Responder& answer) {
-        return choose(call, command, save, answer);
+      table.later(command, [save](Args& args, const Invoke& call, const Responder& answer) {
+        return choose(args, call, save, answer);
       });
     return table;
   }
 
  private:
-  Result<void> message(const Invoke& call, std::string_view command, Buttons buttons,
+  Result<void> message(const Args& call_args, const Invoke& call, Buttons buttons,
                        const Responder& answer) const {
-    auto args = services::CallArgs::of(call, command);
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto message = dialog_options::read_message(args.value(), buttons, product_name_);
     if (!message) return std::move(message).take_error();
@@ -45,9 +46,9 @@ class DialogPlugin : public Plugin {
     return {};
   }
 
-  static Result<void> choose(const Invoke& call, std::string_view command, bool save,
+  static Result<void> choose(const Args& call_args, const Invoke& call, bool save,
                              const Responder& answer) {
-    auto args = services::CallArgs::of(call, command);
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto choice = dialog_options::read_file_choice(args.value(), save);
     if (!choice) return std::move(choice).take_error();

@@ -6,18 +6,16 @@
 #include "app_core.hpp"
 #include "base/resolve_links.hpp"
 #include "base_dirs.hpp"
+#include "call_args.hpp"
 #include "deskview/args.hpp"
 #include "deskview/context.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/fs/file_ops.hpp"
 #include "plugins/fs/open_files.hpp"
 #include "plugins/fs/path_scope.hpp"
-#include "services/call_args.hpp"
 
 namespace deskview::plugins {
 namespace {
-
-using services::CallArgs;
 
 // What one command needs besides its arguments.
 struct Call {
@@ -74,6 +72,7 @@ Result<file_ops::OpenOptions> open_options(const CallArgs& args, file_ops::OpenO
   return options;
 }
 
+// Its errors name the command as the page sent it, "plugin:fs|write_file", as they always have.
 Result<std::vector<std::uint8_t>> data(const Call& call) {
   return Args(call.invoke.command(), call.invoke.payload()).bytes("data");
 }
@@ -234,16 +233,16 @@ class FsPlugin : public Plugin {
     Commands table;
     for (auto [command, run] : handlers)
       table.now(std::string(command),
-                [this, command, run](const Invoke& invoke, const acl::CallScopes& scopes) {
-                  return answer(command, run, invoke, scopes);
+                [this, run](Args& args, const Invoke& invoke, const acl::CallScopes& scopes) {
+                  return answer(args, run, invoke, scopes);
                 });
     return table;
   }
 
  private:
-  Answer answer(std::string_view command, Handler run, const Invoke& invoke,
+  Answer answer(const Args& call_args, Handler run, const Invoke& invoke,
                 const acl::CallScopes& scopes) const {
-    auto args = CallArgs::of(invoke, command);
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     const std::string identifier = identifier_;
     const PathScope scope(

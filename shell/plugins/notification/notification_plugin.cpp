@@ -3,15 +3,13 @@
 
 #include <array>
 
+#include "call_args.hpp"
 #include "deskview/context.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/notification/notifier.hpp"
-#include "services/call_args.hpp"
 
 namespace deskview::plugins {
 namespace {
-
-using services::CallArgs;
 
 // Commands that change nothing on a desktop and succeed with null.
 constexpr std::array<std::string_view, 6> accepted{
@@ -34,19 +32,18 @@ Result<Note> read_note(const CallArgs& args, const std::string& default_title) {
   return note;
 }
 
-Result<std::vector<Note>> read_batch(const CallArgs& args, std::string_view command,
-                                     const std::string& default_title) {
+Result<std::vector<Note>> read_batch(const CallArgs& args, const std::string& default_title) {
   auto list = args.value("notifications");
   if (!list) return std::move(list).take_error();
   if (!list.value()->is_array())
-    return args.invalid("notifications", "expected an array of {title, body}, got " +
-                                             services::describe_json(*list.value()));
+    return args.invalid("notifications",
+                        "expected an array of {title, body}, got " + describe_json(*list.value()));
   std::vector<Note> notes;
   for (const Json& item : *list.value()) {
     if (!item.is_object())
       return args.invalid("notifications",
-                          "expected an object {title, body}, got " + services::describe_json(item));
-    auto note = read_note(CallArgs(item, command), default_title);
+                          "expected an object {title, body}, got " + describe_json(item));
+    auto note = read_note(CallArgs(item, args.command()), default_title);
     if (!note) return std::move(note).take_error();
     notes.push_back(std::move(note).value());
   }
@@ -66,10 +63,9 @@ class NotificationPlugin : public Plugin {
   Commands commands() override {
     Commands table;
     for (std::string_view command : {"notify", "show", "batch"})
-      table.later(std::string(command),
-                  [this, command](const Invoke& call, const Responder& answer) {
-                    return show(call, command, answer);
-                  });
+      table.later(std::string(command), [this](Args& args, const Invoke&, const Responder& answer) {
+        return show(args, answer);
+      });
     table.now("is_permission_granted", [](const Invoke&) -> Answer { return true; })
         .now("request_permission", [](const Invoke&) -> Answer { return "granted"; })
         .now("permission_state", [](const Invoke&) -> Answer { return "granted"; })
@@ -84,12 +80,12 @@ class NotificationPlugin : public Plugin {
   }
 
  private:
-  Result<void> show(const Invoke& call, std::string_view command, const Responder& answer) {
-    auto args = CallArgs::of(call, command);
+  Result<void> show(const Args& call_args, const Responder& answer) {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     std::vector<Note> notes;
-    if (command == "batch") {
-      auto batch = read_batch(args.value(), command, app_name_);
+    if (call_args.command() == "batch") {
+      auto batch = read_batch(args.value(), app_name_);
       if (!batch) return std::move(batch).take_error();
       notes = std::move(batch).value();
     } else {

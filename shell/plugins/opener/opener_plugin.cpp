@@ -3,10 +3,10 @@
 
 #include <sys/stat.h>
 
+#include "call_args.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/opener/system_open.hpp"
 #include "plugins/opener/url_scope.hpp"
-#include "services/call_args.hpp"
 
 namespace deskview::embedded {
 extern const std::string_view link_click_js;
@@ -14,8 +14,6 @@ extern const std::string_view link_click_js;
 
 namespace deskview::plugins {
 namespace {
-
-using services::CallArgs;
 
 class OpenerPlugin : public Plugin {
  public:
@@ -31,9 +29,9 @@ class OpenerPlugin : public Plugin {
   }
 
  private:
-  static Result<void> open_url(const Invoke& call, const acl::CallScopes& scopes,
+  static Result<void> open_url(Args& call_args, const Invoke& call, const acl::CallScopes& scopes,
                                const Responder& answer) {
-    auto args = CallArgs::of(call, "open_url");
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto url = args.value().string("url");
     if (!url) return std::move(url).take_error();
@@ -47,8 +45,9 @@ class OpenerPlugin : public Plugin {
     return {};
   }
 
-  static Result<void> reveal_item_in_dir(const Invoke& call, const Responder& answer) {
-    auto args = CallArgs::of(call, "reveal_item_in_dir");
+  static Result<void> reveal_item_in_dir(Args& call_args, const Invoke& call,
+                                         const Responder& answer) {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto path = args.value().string("path");
     if (!path) return std::move(path).take_error();

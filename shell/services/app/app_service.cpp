@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "app_core.hpp"
+#include "call_args.hpp"
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
-#include "services/call_args.hpp"
 #include "shell_version.hpp"
 
 namespace deskview::services {
@@ -25,16 +25,18 @@ class AppService : public Plugin {
         .now("runtime_version", [](const Invoke&) -> Answer { return std::string(shell_version); })
         // Not packaged: a build run from its build folder has no bundle type.
         .now("bundle_type", [](const Invoke&) -> Answer { return nullptr; })
-        .now("register_listener", [this](const Invoke& call) { return register_listener(call); })
-        .now("remove_listener", [this](const Invoke& call) { return remove_listener(call); });
+        .now("register_listener",
+             [this](Args& args, const Invoke& call) { return register_listener(args, call); })
+        .now("remove_listener",
+             [this](Args& args, const Invoke& call) { return remove_listener(args, call); });
   }
 
  private:
   static const AppContext& context(const Invoke& call) { return call.app().context(); }
   static ListenerTable& listeners(const Invoke& call) { return call.app().core().app_listeners(); }
 
-  Answer register_listener(const Invoke& call) {
-    auto args = CallArgs::of(call, "register_listener");
+  Answer register_listener(const Args& call_args, const Invoke& call) {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto event = args.value().string("event");
     if (!event) return std::move(event).take_error();
@@ -47,8 +49,8 @@ class AppService : public Plugin {
         {call.webview_label(), call.document(), std::move(event).value(), handler.value()});
   }
 
-  Answer remove_listener(const Invoke& call) {
-    auto args = CallArgs::of(call, "remove_listener");
+  Answer remove_listener(const Args& call_args, const Invoke& call) {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto event = args.value().string("event");
     if (!event) return std::move(event).take_error();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_core.hpp"
+#include "call_args.hpp"
 #include "services/builtin.hpp"
 
 namespace deskview::services {
@@ -19,66 +20,65 @@ bool valid_event_name(const std::string& name) {
 }
 
 // The arguments every event command starts with: a JSON object naming a valid event.
+// Their failures are texts of their own, whatever the command.
 struct EventArgs {
-  const Json& args;
+  CallArgs args;
   std::string event;
 };
 
-Result<EventArgs> event_args(const Invoke& call) {
-  auto parsed = call.payload().json();
-  if (!parsed) return std::move(parsed).take_error();
-  const Json& args = *parsed.value();
-  const auto name = args.find("name");
-  std::string event =
-      name != args.end() && name->is_string() ? name->get<std::string>() : std::string{};
+Result<EventArgs> event_args(const Args& call) {
+  auto read = CallArgs::lenient(call);
+  if (!read) return std::move(read).take_error();
+  const CallArgs& args = read.value();
+  const Json* name = args.find("name");
+  std::string event = name && name->is_string() ? name->get<std::string>() : std::string{};
   if (auto length = ListenerTable::check_name(event); !length)
     return std::move(length).take_error();
   if (!valid_event_name(event))
     return error("invalid event name: use letters, digits, -, /, : and _");
-  return EventArgs{args, std::move(event)};
+  return EventArgs{std::move(read).value(), std::move(event)};
 }
 
 // A command over the event arguments, answered with what `run` returns.
 template <class F>
 auto with_event(F run) {
-  return [run](const Invoke& call) -> Answer {
-    auto args = event_args(call);
+  return [run](Args& call_args, const Invoke& call) -> Answer {
+    auto args = event_args(call_args);
     if (!args) return std::move(args).take_error();
     return run(call, args.value().args, args.value().event);
   };
 }
 
-std::string payload_json(const Json& args) {
-  const auto payload = args.find("payload");
-  return payload == args.end() ? "null"
-                               : payload->dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string payload_json(const CallArgs& args) {
+  const Json* payload = args.find("payload");
+  return payload ? payload->dump(-1, ' ', false, Json::error_handler_t::replace) : "null";
 }
 
-Answer listen(const Invoke& call, const Json& args, const std::string& event) {
-  const auto callback = args.find("callback");
-  if (callback == args.end() || !callback->is_number_unsigned())
+Answer listen(const Invoke& call, const CallArgs& args, const std::string& event) {
+  const Json* callback = args.find("callback");
+  if (!callback || !callback->is_number_unsigned())
     return error("listen needs a numeric callback id");
   EventHub& hub = call.app().core().listeners();
   return hub.listen(call.webview_label(), call.document(), event, callback->get<std::uint64_t>());
 }
 
-Answer unlisten(const Invoke& call, const Json& args, const std::string& event) {
-  const auto listener = args.find("listener");
-  if (listener == args.end() || !listener->is_number_unsigned())
+Answer unlisten(const Invoke& call, const CallArgs& args, const std::string& event) {
+  const Json* listener = args.find("listener");
+  if (!listener || !listener->is_number_unsigned())
     return error("unlisten needs a numeric listener id");
   EventHub& hub = call.app().core().listeners();
   hub.unlisten(call.webview_label(), event, listener->get<std::uint64_t>());
   return nullptr;
 }
 
-Answer emit(const Invoke& call, const Json& args, const std::string& event) {
+Answer emit(const Invoke& call, const CallArgs& args, const std::string& event) {
   (void)call.app().emit_json(event, payload_json(args));
   return nullptr;
 }
 
-Answer emit_to(const Invoke& call, const Json& args, const std::string& event) {
-  const auto label = args.find("label");
-  if (label == args.end() || !label->is_string()) return error("emit_to needs a target label");
+Answer emit_to(const Invoke& call, const CallArgs& args, const std::string& event) {
+  const Json* label = args.find("label");
+  if (!label || !label->is_string()) return error("emit_to needs a target label");
   (void)call.app().emit_to(label->get<std::string>(), event, payload_json(args));
   return nullptr;
 }

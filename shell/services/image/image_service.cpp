@@ -3,9 +3,9 @@
 #include "services/image/image_service.hpp"
 
 #include "app_core.hpp"
+#include "call_args.hpp"
 #include "call_failures.hpp"
 #include "deskview/args.hpp"
-#include "services/call_args.hpp"
 #include "services/image/image_file.hpp"
 #include "services/path/path_rules.hpp"
 #include "work_queue.hpp"
@@ -34,14 +34,14 @@ Result<ResourceTable::Id> decoded(ResourceTable& table, std::span<const std::uin
   return added(table, decode_image(bytes, decoder));
 }
 
-Answer make(const Invoke& call) {
-  auto args = CallArgs::of(call, "new", "rgba");
+Answer make(Args& call_args, const Invoke& call) {
+  auto args = CallArgs::of(call_args, "rgba");
   if (!args) return std::move(args).take_error();
   auto width = args.value().id("width");
   auto height = args.value().id("height");
   if (!width) return std::move(width).take_error();
   if (!height) return std::move(height).take_error();
-  auto rgba = Args("new", call.payload()).bytes("rgba");
+  auto rgba = call_args.bytes("rgba");
   if (!rgba) return std::move(rgba).take_error();
   auto id = added(call.app().core().resources(),
                   Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
@@ -51,9 +51,9 @@ Answer make(const Invoke& call) {
 
 // A command on the image that the argument "rid" names.
 template <class F>
-auto on_image(std::string_view command, F run) {
-  return [command, run](const Invoke& call) -> Answer {
-    auto args = CallArgs::of(call, command);
+auto on_image(F run) {
+  return [run](Args& call_args, const Invoke& call) -> Answer {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     ResourceTable& table = call.app().core().resources();
     auto image = find_image(args.value(), table);
@@ -70,23 +70,26 @@ class ImageService : public Plugin {
   Commands commands() override {
     return Commands()
         .now("new", &make)
-        .later("from_bytes", [this](const Invoke& call,
-                                    const Responder& answer) { return from_bytes(call, answer); })
-        .later("from_path", [this](const Invoke& call,
-                                   const Responder& answer) { return from_path(call, answer); })
-        .now("rgba", on_image("rgba",
-                              [](const Image& image) -> Answer {
-                                const auto rgba = image.rgba();
-                                return ByteArray{{rgba.begin(), rgba.end()}};
-                              }))
-        .now("size", on_image("size", [](const Image& image) -> Answer {
+        .later("from_bytes",
+               [this](Args& args, const Invoke& call, const Responder& answer) {
+                 return from_bytes(args, call, answer);
+               })
+        .later("from_path",
+               [this](Args& args, const Invoke& call, const Responder& answer) {
+                 return from_path(args, call, answer);
+               })
+        .now("rgba", on_image([](const Image& image) -> Answer {
+               const auto rgba = image.rgba();
+               return ByteArray{{rgba.begin(), rgba.end()}};
+             }))
+        .now("size", on_image([](const Image& image) -> Answer {
                return Json{{"width", image.width()}, {"height", image.height()}};
              }));
   }
 
  private:
-  Result<void> from_bytes(const Invoke& call, const Responder& answer) {
-    auto bytes = Args("from_bytes", call.payload()).bytes("bytes");
+  Result<void> from_bytes(Args& args, const Invoke& call, const Responder& answer) {
+    auto bytes = args.bytes("bytes");
     if (!bytes) return std::move(bytes).take_error();
     decode_later(call, answer, [bytes = std::move(bytes).value()]() mutable {
       return Result<std::vector<std::uint8_t>>(std::move(bytes));
@@ -94,14 +97,12 @@ class ImageService : public Plugin {
     return {};
   }
 
-  Result<void> from_path(const Invoke& call, const Responder& answer) {
-    auto path = Args("from_path", call.payload()).string("path");
+  Result<void> from_path(Args& args, const Invoke& call, const Responder& answer) {
+    auto path = args.string("path");
     if (!path) return std::move(path).take_error();
     // The system would end the path at a NUL and open another file than the one named.
-    if (auto named = path_rules::check(path.value()); !named) {
-      const Json none = Json::object();
-      return CallArgs(none, "from_path").invalid("path", named.error());
-    }
+    if (auto named = path_rules::check(path.value()); !named)
+      return argument_error("path", args.command(), named.error());
     decode_later(call, answer, [path = std::move(path).value()] { return read_image_file(path); });
     return {};
   }

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "call_args.hpp"
 #include "deskview/plugin.hpp"
 #include "resources.hpp"
-#include "services/call_args.hpp"
 #include "services/image/image.hpp"
 
 namespace deskview::services {

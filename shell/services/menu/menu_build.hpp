@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "call_args.hpp"
 #include "deskview/json.hpp"
 #include "resources.hpp"
-#include "services/call_args.hpp"
 #include "services/menu/menu_model.hpp"
 
 namespace deskview::services {

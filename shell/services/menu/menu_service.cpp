@@ -39,7 +39,7 @@ Answer make(const CallArgs& args, ResourceTable& table) {
     if (!options->is_object())
       return args.invalid("options", "expected an object, got " + describe_json(*options));
   }
-  auto node = make_menu_node(*kind, CallArgs(*options, "new"), table);
+  auto node = make_menu_node(*kind, CallArgs(*options, args.command()), table);
   if (!node) return failed(std::move(node));
   return describe_node(*node.value());
 }
@@ -161,21 +161,20 @@ class MenuService : public Plugin {
   Commands commands() override {
     Commands table;
     auto read = [&](std::string_view name, Answer (*run)(const NodeCall&)) {
-      table.now(std::string(name), on_node(name, run));
+      table.now(std::string(name), on_node(run));
     };
     // A change shows in the window menus and pop-ups that hold the node.
     auto change = [&](std::string_view name, Answer (*run)(const NodeCall&)) {
-      table.now(std::string(name), on_node(name, [this, run](const NodeCall& c) {
+      table.now(std::string(name), on_node([this, run](const NodeCall& c) {
                   Answer changed = run(c);
                   if (changed) system_->refresh(*c.node);
                   return changed;
                 }));
     };
-    table.now("new", with_args("new", [](const CallArgs& args, const Invoke&, ResourceTable& t) {
+    table.now("new", with_args([](const CallArgs& args, const Invoke&, ResourceTable& t) {
                 return make(args, t);
               }));
-    table.now("create_default",
-              with_args("create_default", [](const CallArgs&, const Invoke&, ResourceTable& t) {
+    table.now("create_default", with_args([](const CallArgs&, const Invoke&, ResourceTable& t) {
                 return Answer(describe_node(*make_default_menu(t)));
               }));
     read("items", &items);
@@ -183,10 +182,9 @@ class MenuService : public Plugin {
     read("text", &text);
     read("is_enabled", [](const NodeCall& c) -> Answer { return c.node->enabled; });
     read("is_checked", &is_checked);
-    table.now("set_as_window_menu", on_node("set_as_window_menu", [this](const NodeCall& c) {
-                return set_window_menu(c);
-              }));
-    table.now("popup", on_node("popup", [this](const NodeCall& c) { return popup(c); }));
+    table.now("set_as_window_menu",
+              on_node([this](const NodeCall& c) { return set_window_menu(c); }));
+    table.now("popup", on_node([this](const NodeCall& c) { return popup(c); }));
     change("append", [](const NodeCall& c) { return insert_items(c, Place::last); });
     change("prepend", [](const NodeCall& c) { return insert_items(c, Place::first); });
     change("insert", [](const NodeCall& c) { return insert_items(c, Place::at_position); });
@@ -207,9 +205,9 @@ class MenuService : public Plugin {
  private:
   // A command over its arguments and the application's resources, once a desktop is there.
   template <class F>
-  Command::Now with_args(std::string_view command, F run) {
-    return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      auto args = desktop_args(system_ != nullptr, "menu", call, command);
+  Command::Now with_args(F run) {
+    return [this, run](Args& call_args, const Invoke& call, const acl::CallScopes&) -> Answer {
+      auto args = desktop_args(system_ != nullptr, "menu", call_args);
       if (!args) return failed(std::move(args));
       ResourceTable& table = call.app().core().resources();
       return run(args.value(), call, table);
@@ -217,9 +215,9 @@ class MenuService : public Plugin {
   }
 
   template <class F>
-  Command::Now on_node(std::string_view command, F run) {
+  Command::Now on_node(F run) {
     return with_args(
-        command, [run](const CallArgs& args, const Invoke& call, ResourceTable& table) -> Answer {
+        [run](const CallArgs& args, const Invoke& call, ResourceTable& table) -> Answer {
           auto found = find_menu_node(args, "rid", table);
           if (!found) return failed(std::move(found));
           return run(NodeCall{args, call, table, std::move(found).value()});

@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "base_dirs.hpp"
+#include "call_args.hpp"
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
-#include "services/call_args.hpp"
 #include "services/path/path_rules.hpp"
 
 namespace deskview::services {
@@ -125,9 +125,9 @@ std::string current_folder() {
 
 // A command over its arguments.
 template <class F>
-auto with_args(std::string_view command, F run) {
-  return [command, run](const Invoke& call) -> Answer {
-    auto args = CallArgs::of(call, command);
+auto with_args(F run) {
+  return [run](Args& call_args, const Invoke& call) -> Answer {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     return run(args.value(), call);
   };
@@ -135,8 +135,8 @@ auto with_args(std::string_view command, F run) {
 
 // A command over the list of paths under "paths".
 template <class F>
-auto on_paths(std::string_view command, F run) {
-  return with_args(command, [run](const CallArgs& args, const Invoke&) -> Answer {
+auto on_paths(F run) {
+  return with_args([run](const CallArgs& args, const Invoke&) -> Answer {
     auto parts = checked_paths(args, "paths");
     if (!parts) return std::move(parts).take_error();
     return run(parts.value());
@@ -145,8 +145,8 @@ auto on_paths(std::string_view command, F run) {
 
 // A command over the path under "path".
 template <class F>
-auto on_path(std::string_view command, F run) {
-  return with_args(command, [run](const CallArgs& args, const Invoke&) -> Answer {
+auto on_path(F run) {
+  return with_args([run](const CallArgs& args, const Invoke&) -> Answer {
     auto path = checked_path(args, "path");
     if (!path) return std::move(path).take_error();
     return run(path.value(), args);
@@ -168,13 +168,12 @@ class PathService : public Plugin {
     using Path = const std::string&;
     Commands table;
     auto paths = [&](std::string_view name, auto run) {
-      table.now(std::string(name), on_paths(name, run));
+      table.now(std::string(name), on_paths(run));
     };
     auto path = [&](std::string_view name, auto run) {
-      table.now(std::string(name), on_path(name, run));
+      table.now(std::string(name), on_path(run));
     };
-    table.now("resolve_directory",
-              with_args("resolve_directory", [](const CallArgs& args, const Invoke& call) {
+    table.now("resolve_directory", with_args([](const CallArgs& args, const Invoke& call) {
                 return resolve_directory(args, call.app().context());
               }));
     paths("resolve", [](const Paths& parts) -> Answer {

@@ -1,8 +1,8 @@
 // "resources": releases anything a page holds by id (images, menus, menu items).
 
 #include "app_core.hpp"
+#include "call_args.hpp"
 #include "services/builtin.hpp"
-#include "services/call_args.hpp"
 
 namespace deskview::services {
 namespace {
@@ -14,8 +14,8 @@ class ResourcesService : public Plugin {
   Commands commands() override { return Commands().now("close", &close); }
 
  private:
-  static Answer close(const Invoke& call) {
-    auto args = CallArgs::of(call, "close");
+  static Answer close(Args& call_args, const Invoke& call) {
+    auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
     auto rid = args.value().id("rid");
     if (!rid) return std::move(rid).take_error();

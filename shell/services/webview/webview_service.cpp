@@ -1,6 +1,6 @@
 // "webview": the application's web views: which exist, where they are, and their inspector.
 
-#include "services/call_args.hpp"
+#include "call_args.hpp"
 #include "services/webview/webview_system.hpp"
 
 namespace deskview::services {
@@ -21,10 +21,9 @@ class WebviewService : public Plugin {
     using L = const std::string&;
     Commands table;
     auto on_label = [&](std::string_view name, auto run) {
-      table.now(std::string(name), on_webview(name, run));
+      table.now(std::string(name), on_webview(run));
     };
-    table.now("get_all_webviews",
-              on_system("get_all_webviews", [](W system, const Invoke&, const CallArgs&) -> Answer {
+    table.now("get_all_webviews", on_system([](W system, const Invoke&, const CallArgs&) -> Answer {
                 Json list = Json::array();
                 for (const auto& info : system.webviews())
                   list.push_back({{"label", info.label}, {"windowLabel", info.window_label}});
@@ -46,9 +45,9 @@ class WebviewService : public Plugin {
  private:
   // A command on the desktop's web views, once its arguments are an object.
   template <class F>
-  Command::Now on_system(std::string_view command, F run) {
-    return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      auto args = desktop_args(system_ != nullptr, "webview", call, command);
+  Command::Now on_system(F run) {
+    return [this, run](Args& call_args, const Invoke& call, const acl::CallScopes&) -> Answer {
+      auto args = desktop_args(system_ != nullptr, "webview", call_args);
       if (!args) return std::move(args).take_error();
       return run(*system_, call, args.value());
     };
@@ -56,9 +55,9 @@ class WebviewService : public Plugin {
 
   // A command on the web view that "label" names, the calling one by default.
   template <class F>
-  Command::Now on_webview(std::string_view command, F run) {
+  Command::Now on_webview(F run) {
     return on_system(
-        command, [run](WebviewSystem& system, const Invoke& call, const CallArgs& args) -> Answer {
+        [run](WebviewSystem& system, const Invoke& call, const CallArgs& args) -> Answer {
           auto named = args.optional_string("label");
           if (!named) return std::move(named).take_error();
           const std::string label = named.value().value_or(call.webview_label());

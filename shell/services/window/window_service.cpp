@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "services/call_args.hpp"
+#include "call_args.hpp"
 #include "services/window/window_system.hpp"
 
 namespace deskview::services {
@@ -72,7 +72,7 @@ class WindowService : public Plugin {
     using A = const CallArgs&;
     Commands table;
     auto add = [&](std::string_view name, auto run) {
-      table.now(std::string(name), on_window(name, run));
+      table.now(std::string(name), on_window(run));
     };
     add("get_all_windows", [](W& w, L, A) -> Answer { return w.labels(); });
     add("title", [](W& w, L label, A) -> Answer { return w.title(label); });
@@ -116,9 +116,9 @@ class WindowService : public Plugin {
  private:
   // A command on the window that "label" names, the calling one by default.
   template <class F>
-  Command::Now on_window(std::string_view command, F run) {
-    return [this, command, run](const Invoke& call, const acl::CallScopes&) -> Answer {
-      auto args = desktop_args(system_ != nullptr, "window", call, command);
+  Command::Now on_window(F run) {
+    return [this, run](Args& call_args, const Invoke& call, const acl::CallScopes&) -> Answer {
+      auto args = desktop_args(system_ != nullptr, "window", call_args);
       if (!args) return std::move(args).take_error();
       auto named = args.value().optional_string("label");
       if (!named) return std::move(named).take_error();

@@ -100,9 +100,9 @@ std::string command_name(WebKitURISchemeRequest* request) {
 }
 
 // Hands a call whose arguments have arrived to the bridge; its answer may come from any thread.
-void run_call(GtkAppCore& app, std::shared_ptr<WebKitURISchemeRequest> pending, IncomingCall call) {
+void run_call(GtkAppCore& app, std::shared_ptr<WebKitURISchemeRequest> pending, CallTicket ticket) {
   GtkAppCore* core = &app;
-  const std::string origin = call.origin;
+  const std::string origin = ticket.call().origin;
   auto on_ui_thread = [core](std::function<void()> send) {
     if (core->on_ui_thread())
       send();
@@ -125,7 +125,7 @@ void run_call(GtkAppCore& app, std::shared_ptr<WebKitURISchemeRequest> pending, 
       finish_bytes(*core, pending.get(), std::move(*shared), origin);
     });
   };
-  if (!app.bridge().handle(std::move(call), std::move(sink), std::move(stream), std::move(bytes)))
+  if (!app.bridge().handle(std::move(ticket), std::move(sink), std::move(stream), std::move(bytes)))
     finish(pending.get(), status_refused, "", origin);
 }
 
@@ -141,20 +141,19 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   if (!method || std::string_view(method) != "POST")
     return reject(request, "a command call must be a POST request", origin);
 
-  IncomingCall call{command_name(request),
-                    header(headers, protocol::token_header.data()),
-                    origin,
-                    webview->window_label(),
-                    webview->label(),
-                    {},
-                    header(headers, protocol::document_header.data())};
   // Decided before the body is read: a refused call costs nothing, however large its body.
-  const Admission admission = app.bridge().admit(call.command, call.token, call.origin,
-                                                 call.window_label, call.webview_label);
-  if (admission.verdict == Admission::Verdict::wrong_key)
+  CallTicket ticket = app.bridge().admit({command_name(request),
+                                          header(headers, protocol::token_header.data()),
+                                          origin,
+                                          webview->window_label(),
+                                          webview->label(),
+                                          {},
+                                          header(headers, protocol::document_header.data())});
+  if (ticket.admission().verdict == Admission::Verdict::wrong_key)
     return finish(request, status_refused, "", origin);
-  if (admission.verdict == Admission::Verdict::rejected)
-    return reject(request, admission.rejection, origin);
+  if (ticket.admission().verdict == Admission::Verdict::rejected)
+    return reject(request, ticket.admission().rejection, origin);
+  const std::optional<std::size_t> body_limit = ticket.admission().body_limit;
 
   // Asking the engine for a body it cannot hand over ends the program: read only the kinds the
   // start script sends.
@@ -168,17 +167,17 @@ void handle_command(WebKitURISchemeRequest* request, GtkAppCore& app) {
   // A small call must not overtake a large one that came before it.
   const ArrivalOrder::Place place = app.call_order().take();
   read_body_async(
-      body.get(), admission.body_limit,
-      [core, pending, raw, place, call = std::move(call)](Result<std::string> read) mutable {
-        core->call_order().ready(
-            place, [core, pending, raw, read = std::move(read), call = std::move(call)]() mutable {
-              if (!read) return reject(pending.get(), read.error(), call.origin);
-              std::string bytes = std::move(read).value();
-              call.payload =
-                  raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
-                      : Payload::json_text(std::move(bytes));
-              run_call(*core, pending, std::move(call));
-            });
+      body.get(), body_limit,
+      [core, pending, raw, place, ticket = std::move(ticket)](Result<std::string> read) mutable {
+        core->call_order().ready(place, [core, pending, raw, read = std::move(read),
+                                         ticket = std::move(ticket)]() mutable {
+          if (!read) return reject(pending.get(), read.error(), ticket.call().origin);
+          std::string bytes = std::move(read).value();
+          ticket.set_payload(
+              raw ? Payload::raw_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                  : Payload::json_text(std::move(bytes)));
+          run_call(*core, pending, std::move(ticket));
+        });
       });
 }
 

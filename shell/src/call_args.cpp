@@ -1,10 +1,8 @@
-#include "services/call_args.hpp"
+#include "call_args.hpp"
 
 #include <cmath>
 
-#include "deskview/args.hpp"
-
-namespace deskview::services {
+namespace deskview {
 namespace {
 
 const Json& empty_object() {
@@ -14,44 +12,46 @@ const Json& empty_object() {
 
 }  // namespace
 
-Result<CallArgs> desktop_args(bool connected, std::string_view service, const Invoke& call,
-                              std::string_view command) {
+Result<CallArgs> desktop_args(bool connected, std::string_view service, const Args& args) {
   if (!connected)
     return error("the " + std::string(service) + " service is not connected to a desktop");
-  return CallArgs::of(call, command);
+  return CallArgs::of(args);
 }
 
-Result<CallArgs> CallArgs::of(const Invoke& call, std::string_view command,
-                              std::string_view skipped) {
-  const std::string name(command);
-  if (call.payload().is_bytes())
-    return error("invalid args for command `" + name + "`: expected a JSON object, got bytes");
+Result<CallArgs> CallArgs::of(const Args& call, std::string_view skipped) {
+  const std::string_view command = call.command();
+  const Payload& payload = call.payload();
+  // No key: the arguments as a whole are at fault.
+  const auto invalid = [command](std::string_view reason) {
+    return argument_error({}, command, reason);
+  };
+  if (payload.is_bytes()) return invalid("expected a JSON object, got bytes");
   // Before any tree, and the same text whichever command it was.
-  if (auto nesting = call.payload().check_nesting(); !nesting)
-    return std::move(nesting).take_error();
+  if (auto nesting = payload.check_nesting(); !nesting) return std::move(nesting).take_error();
   if (!skipped.empty()) {
     auto drop = [skipped](int depth, Json::parse_event_t event, Json& parsed) {
       return !(depth == 1 && event == Json::parse_event_t::key && parsed == skipped);
     };
-    auto owned = std::make_shared<Json>(Json::parse(call.payload().text(), drop, false));
-    if (owned->is_discarded())
-      return error("invalid args for command `" + name + "`: the arguments are not valid JSON");
+    auto owned = std::make_shared<Json>(Json::parse(payload.text(), drop, false));
+    if (owned->is_discarded()) return invalid("the arguments are not valid JSON");
     if (owned->is_null()) *owned = Json::object();
-    if (!owned->is_object())
-      return error("invalid args for command `" + name + "`: expected a JSON object, got " +
-                   describe_json(*owned));
+    if (!owned->is_object()) return invalid("expected a JSON object, got " + describe_json(*owned));
     CallArgs args(*owned, command);
     args.owned_ = std::move(owned);
     return args;
   }
-  auto parsed = call.payload().json();
-  if (!parsed) return error("invalid args for command `" + name + "`: " + parsed.error());
+  auto parsed = payload.json();
+  if (!parsed) return invalid(parsed.error());
   const Json& args = *parsed.value();
   if (args.is_null()) return CallArgs(empty_object(), command);
-  if (!args.is_object())
-    return error("invalid args for command `" + name + "`: expected a JSON object, got " +
-                 describe_json(args));
+  if (!args.is_object()) return invalid("expected a JSON object, got " + describe_json(args));
   return CallArgs(args, command);
+}
+
+Result<CallArgs> CallArgs::lenient(const Args& args) {
+  auto parsed = args.payload().json();
+  if (!parsed) return std::move(parsed).take_error();
+  return CallArgs(*parsed.value(), args.command());
 }
 
 std::string describe_json(const Json& value) {
@@ -139,4 +139,4 @@ Result<std::uint32_t> CallArgs::id(std::string_view key) const {
   return invalid(key, "expected a whole number from 0 to 4294967295, got " + describe_json(v));
 }
 
-}  // namespace deskview::services
+}  // namespace deskview
