@@ -353,11 +353,9 @@ class GtkMenuSystem : public MenuSystem {
 
 }  // namespace
 
-std::unique_ptr<Plugin> menu_service() {
-  return make_menu_service([](const App& app) -> std::unique_ptr<MenuSystem> {
-    gtk::Desktop* desktop = gtk::desktop_of(app);
-    if (!desktop) return nullptr;
-    return std::make_unique<GtkMenuSystem>(*desktop);
+std::unique_ptr<Plugin> menu_service(gtk::Desktop& desktop) {
+  return make_menu_service([&desktop](const App&) -> std::unique_ptr<MenuSystem> {
+    return std::make_unique<GtkMenuSystem>(desktop);
   });
 }
 

@@ -57,11 +57,9 @@ class GtkWebviewSystem : public WebviewSystem {
 
 }  // namespace
 
-std::unique_ptr<Plugin> webview_service() {
-  return make_webview_service([](const App& app) -> std::unique_ptr<WebviewSystem> {
-    gtk::Desktop* desktop = gtk::desktop_of(app);
-    if (!desktop) return nullptr;
-    return std::make_unique<GtkWebviewSystem>(*desktop);
+std::unique_ptr<Plugin> webview_service(gtk::Desktop& desktop) {
+  return make_webview_service([&desktop](const App&) -> std::unique_ptr<WebviewSystem> {
+    return std::make_unique<GtkWebviewSystem>(desktop);
   });
 }
 

@@ -159,11 +159,9 @@ class GtkWindowSystem : public WindowSystem {
 
 }  // namespace
 
-std::unique_ptr<Plugin> window_service() {
-  return make_window_service([](const App& app) -> std::unique_ptr<WindowSystem> {
-    gtk::Desktop* desktop = gtk::desktop_of(app);
-    if (!desktop) return nullptr;
-    return std::make_unique<GtkWindowSystem>(*desktop);
+std::unique_ptr<Plugin> window_service(gtk::Desktop& desktop) {
+  return make_window_service([&desktop](const App&) -> std::unique_ptr<WindowSystem> {
+    return std::make_unique<GtkWindowSystem>(desktop);
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "deskview/app.hpp"
+#include "deskview/plugin.hpp"
 
 namespace deskview::gtk {
 
@@ -39,5 +41,9 @@ class Desktop {
 // The desktop behind `app`, or null when another back end runs it (as tests do). For plugins,
 // which the program makes without one; the built-in services are handed theirs.
 Desktop* desktop_of(const App& app);
+
+// The built-in services, those that need it over `desktop`, in the order they register. The
+// services folder makes them (builtin_gtk.cpp); this back end includes none of it.
+std::vector<std::unique_ptr<Plugin>> builtin_services(Desktop& desktop);
 
 }  // namespace deskview::gtk
