@@ -57,4 +57,14 @@ class AppCore {
   ListenerTable app_listeners_;
 };
 
+// The shell's way behind an App handle; the program has none.
+struct AppAccess {
+  static AppCore& core(const App& app) { return *app.core_; }
+};
+
+// The back end behind `app`.
+inline AppCore& core_of(const App& app) {
+  return AppAccess::core(app);
+}
+
 }  // namespace deskview::detail

@@ -17,6 +17,7 @@ struct AppContext;
 namespace detail {
 class AppCore;
 class WebviewCore;
+struct AppAccess;
 }  // namespace detail
 
 // A window holding one web view of the same label. Use on the UI thread.
@@ -52,9 +53,8 @@ class App {
   // Runs `task` on the UI thread, later.
   void post(std::function<void()> task) const;
 
-  detail::AppCore& core() const { return *core_; }
-
  private:
+  friend struct detail::AppAccess;
   std::shared_ptr<detail::AppCore> core_;
 };
 

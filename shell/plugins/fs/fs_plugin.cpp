@@ -22,7 +22,7 @@ struct Call {
   const Invoke& invoke;
   const CallArgs& args;
   const PathScope& scope;
-  ResourceTable& resources() const { return invoke.app().core().resources(); }
+  ResourceTable& resources() const { return detail::core_of(invoke.app()).resources(); }
 };
 
 // What an operation reaches when the path's last component is a link: the link itself

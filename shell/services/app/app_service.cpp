@@ -33,7 +33,9 @@ class AppService : public Plugin {
 
  private:
   static const AppContext& context(const Invoke& call) { return call.app().context(); }
-  static ListenerTable& listeners(const Invoke& call) { return call.app().core().app_listeners(); }
+  static ListenerTable& listeners(const Invoke& call) {
+    return detail::core_of(call.app()).app_listeners();
+  }
 
   Answer register_listener(const Args& call_args, const Invoke& call) {
     auto args = CallArgs::of(call_args);

@@ -58,7 +58,7 @@ Answer listen(const Invoke& call, const CallArgs& args, const std::string& event
   const Json* callback = args.find("callback");
   if (!callback || !callback->is_number_unsigned())
     return error("listen needs a numeric callback id");
-  EventHub& hub = call.app().core().listeners();
+  EventHub& hub = detail::core_of(call.app()).listeners();
   return hub.listen(call.webview_label(), call.document(), event, callback->get<std::uint64_t>());
 }
 
@@ -66,7 +66,7 @@ Answer unlisten(const Invoke& call, const CallArgs& args, const std::string& eve
   const Json* listener = args.find("listener");
   if (!listener || !listener->is_number_unsigned())
     return error("unlisten needs a numeric listener id");
-  EventHub& hub = call.app().core().listeners();
+  EventHub& hub = detail::core_of(call.app()).listeners();
   hub.unlisten(call.webview_label(), event, listener->get<std::uint64_t>());
   return nullptr;
 }

@@ -43,7 +43,7 @@ Answer make(Args& call_args, const Invoke& call) {
   if (!height) return std::move(height).take_error();
   auto rgba = call_args.bytes("rgba");
   if (!rgba) return std::move(rgba).take_error();
-  auto id = added(call.app().core().resources(),
+  auto id = added(detail::core_of(call.app()).resources(),
                   Image::from_rgba(std::move(rgba).value(), width.value(), height.value()));
   if (!id) return std::move(id).take_error();
   return id.value();
@@ -55,7 +55,7 @@ auto on_image(F run) {
   return [run](Args& call_args, const Invoke& call) -> Answer {
     auto args = CallArgs::of(call_args);
     if (!args) return std::move(args).take_error();
-    ResourceTable& table = call.app().core().resources();
+    ResourceTable& table = detail::core_of(call.app()).resources();
     auto image = find_image(args.value(), table);
     if (!image) return std::move(image).take_error();
     return run(*image.value());
@@ -115,7 +115,7 @@ class ImageService : public Plugin {
       settle_later(answer, [&] {
         auto bytes = read();
         if (!bytes) return answer.reject_message(bytes.error());
-        auto id = decoded(app.core().resources(), bytes.value(), decoder);
+        auto id = decoded(detail::core_of(app).resources(), bytes.value(), decoder);
         if (!id) return answer.reject_message(id.error());
         answer.resolve(Json(id.value()));
       });

@@ -4,8 +4,9 @@
 #include <unordered_map>
 
 #include "deskview/fatal.hpp"
+#include "gtk/desktop.hpp"
 #include "gtk/glib_ptr.hpp"
-#include "gtk/gtk_app.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "services/builtin.hpp"
 #include "services/menu/accelerator.hpp"
 #include "services/menu/menu_system.hpp"
@@ -67,7 +68,7 @@ struct ScaledIcon {
 
 class GtkMenuSystem : public MenuSystem {
  public:
-  explicit GtkMenuSystem(gtk::GtkAppCore& core) : core_(core) {}
+  explicit GtkMenuSystem(gtk::Desktop& desktop) : desktop_(desktop) {}
   ~GtkMenuSystem() override {
     if (redraw_) g_source_remove(redraw_);
     close_popup();
@@ -75,11 +76,13 @@ class GtkMenuSystem : public MenuSystem {
   GtkMenuSystem(const GtkMenuSystem&) = delete;
   GtkMenuSystem& operator=(const GtkMenuSystem&) = delete;
 
-  bool has_window(std::string_view label) const override { return core_.window(label) != nullptr; }
+  bool has_window(std::string_view label) const override {
+    return desktop_.window(label) != nullptr;
+  }
 
   Result<void> set_window_menu(std::string_view label, std::shared_ptr<MenuNode> menu) override {
-    gtk::GtkWebview* webview = core_.live_webview(label);
-    GtkWidget* holder = webview ? gtk_widget_get_parent(GTK_WIDGET(webview->view())) : nullptr;
+    WebKitWebView* view = desktop_.view(label);
+    GtkWidget* holder = view ? gtk_widget_get_parent(GTK_WIDGET(view)) : nullptr;
     if (!holder || !GTK_IS_BOX(holder)) return error("the window has no place for a menu bar");
     WindowMenu& shown = bars_[std::string(label)];
     shown.menu = std::move(menu);
@@ -90,7 +93,7 @@ class GtkMenuSystem : public MenuSystem {
 
   Result<void> popup(std::string_view label, std::shared_ptr<MenuNode> menu,
                      std::optional<PhysicalPoint> at) override {
-    GtkWidget* window = GTK_WIDGET(core_.window(label));
+    GtkWidget* window = GTK_WIDGET(desktop_.window(label));
     GdkWindow* surface = gtk_widget_get_window(window);
     if (!surface || !gtk_widget_get_mapped(window)) return error("the window is not on screen");
     GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
@@ -166,14 +169,14 @@ class GtkMenuSystem : public MenuSystem {
     if (node.kind == MenuKind::predefined)
       perform(node.predefined, binding.window);
     else
-      core_.deliver_event(std::nullopt, std::string(menu_event), json_text(node.id));
+      desktop_.deliver_event(std::nullopt, std::string(menu_event), json_text(node.id));
   }
 
  private:
   void redraw() {
     forget_dead_icons();
     for (auto it = bars_.begin(); it != bars_.end();) {
-      if (!core_.window(it->first)) {
+      if (!desktop_.window(it->first)) {
         it = bars_.erase(it);  // the window and its bar are gone
         continue;
       }
@@ -206,8 +209,8 @@ class GtkMenuSystem : public MenuSystem {
 
   void render(const std::string& label, WindowMenu& shown) {
     shown.stale = false;
-    GtkWindow* window = core_.window(label);
-    GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(core_.live_webview(label)->view()));
+    GtkWindow* window = desktop_.window(label);
+    GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(desktop_.view(label)));
     if (shown.bar) gtk_widget_destroy(shown.bar);
     if (shown.keys) gtk_window_remove_accel_group(window, shown.keys.get());
     shown.keys.reset(gtk_accel_group_new());
@@ -287,11 +290,11 @@ class GtkMenuSystem : public MenuSystem {
   }
 
   void perform(PredefinedItem action, const std::string& label) {
-    GtkWindow* window = core_.window(label);
-    gtk::GtkWebview* webview = core_.live_webview(label);
-    if (!window || !webview) return;
+    GtkWindow* window = desktop_.window(label);
+    WebKitWebView* view = desktop_.view(label);
+    if (!window || !view) return;
     auto edit = [&](const char* command) {
-      webkit_web_view_execute_editing_command(webview->view(), command);
+      webkit_web_view_execute_editing_command(view, command);
     };
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
     const GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
@@ -335,13 +338,13 @@ class GtkMenuSystem : public MenuSystem {
         gtk_window_close(window);
         break;
       case PredefinedItem::quit:
-        for (const std::string& open : core_.window_labels())
-          if (GtkWindow* w = core_.window(open)) gtk_window_close(w);
+        for (const std::string& open : desktop_.window_labels())
+          if (GtkWindow* w = desktop_.window(open)) gtk_window_close(w);
         break;
     }
   }
 
-  gtk::GtkAppCore& core_;
+  gtk::Desktop& desktop_;
   std::map<std::string, WindowMenu> bars_;
   GtkWidget* popup_ = nullptr;  // the open pop-up; cleared when GTK destroys it
   guint redraw_ = 0;            // the pending redraw of the menu bars
@@ -350,11 +353,9 @@ class GtkMenuSystem : public MenuSystem {
 
 }  // namespace
 
-std::unique_ptr<Plugin> menu_service() {
-  return make_menu_service([](const App& app) -> std::unique_ptr<MenuSystem> {
-    gtk::GtkAppCore* core = gtk::app_core(app);
-    if (!core) return nullptr;
-    return std::make_unique<GtkMenuSystem>(*core);
+std::unique_ptr<Plugin> menu_service(gtk::Desktop& desktop) {
+  return make_menu_service([&desktop](const App&) -> std::unique_ptr<MenuSystem> {
+    return std::make_unique<GtkMenuSystem>(desktop);
   });
 }
 

@@ -209,7 +209,7 @@ class MenuService : public Plugin {
     return [this, run](Args& call_args, const Invoke& call, const acl::CallScopes&) -> Answer {
       auto args = desktop_args(system_ != nullptr, "menu", call_args);
       if (!args) return failed(std::move(args));
-      ResourceTable& table = call.app().core().resources();
+      ResourceTable& table = detail::core_of(call.app()).resources();
       return run(args.value(), call, table);
     };
   }

@@ -19,7 +19,7 @@ class ResourcesService : public Plugin {
     if (!args) return std::move(args).take_error();
     auto rid = args.value().id("rid");
     if (!rid) return std::move(rid).take_error();
-    if (!call.app().core().resources().close(rid.value()))
+    if (!detail::core_of(call.app()).resources().close(rid.value()))
       return error("no resource with the id " + std::to_string(rid.value()));
     return nullptr;
   }

@@ -1,6 +1,6 @@
 // The webview service's desktop side: the WebKitWebView widgets and their inspector.
 
-#include "gtk/gtk_app.hpp"
+#include "gtk/desktop.hpp"
 #include "services/builtin.hpp"
 #include "services/webview/webview_system.hpp"
 
@@ -9,17 +9,17 @@ namespace {
 
 class GtkWebviewSystem : public WebviewSystem {
  public:
-  explicit GtkWebviewSystem(gtk::GtkAppCore& core) : core_(core) {}
+  explicit GtkWebviewSystem(gtk::Desktop& desktop) : desktop_(desktop) {}
 
   std::vector<WebviewInfo> webviews() const override {
     std::vector<WebviewInfo> list;
-    for (const auto& webview : core_.all_webviews())
-      if (webview->alive()) list.push_back({webview->label(), webview->window_label()});
+    for (auto& webview : desktop_.webview_labels())
+      list.push_back({std::move(webview.label), std::move(webview.window_label)});
     return list;
   }
 
   bool has_webview(std::string_view label) const override {
-    return core_.live_webview(label) != nullptr;
+    return desktop_.view(label) != nullptr;
   }
 
   double scale_factor(std::string_view label) const override {
@@ -41,8 +41,7 @@ class GtkWebviewSystem : public WebviewSystem {
   }
 
   void toggle_devtools(std::string_view label) override {
-    WebKitWebInspector* inspector =
-        webkit_web_view_get_inspector(core_.live_webview(label)->view());
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(desktop_.view(label));
     // The inspector has a web view of its own only while it is open.
     if (webkit_web_inspector_get_web_view(inspector))
       webkit_web_inspector_close(inspector);
@@ -51,20 +50,16 @@ class GtkWebviewSystem : public WebviewSystem {
   }
 
  private:
-  GtkWidget* widget(std::string_view label) const {
-    return GTK_WIDGET(core_.live_webview(label)->view());
-  }
+  GtkWidget* widget(std::string_view label) const { return GTK_WIDGET(desktop_.view(label)); }
 
-  gtk::GtkAppCore& core_;
+  gtk::Desktop& desktop_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> webview_service() {
-  return make_webview_service([](const App& app) -> std::unique_ptr<WebviewSystem> {
-    gtk::GtkAppCore* core = gtk::app_core(app);
-    if (!core) return nullptr;
-    return std::make_unique<GtkWebviewSystem>(*core);
+std::unique_ptr<Plugin> webview_service(gtk::Desktop& desktop) {
+  return make_webview_service([&desktop](const App&) -> std::unique_ptr<WebviewSystem> {
+    return std::make_unique<GtkWebviewSystem>(desktop);
   });
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gtk/desktop.hpp"
 #include "gtk/glib_ptr.hpp"
-#include "gtk/gtk_app.hpp"
 #include "services/builtin.hpp"
 #include "services/window/window_system.hpp"
 
@@ -36,9 +36,9 @@ bool names_dark(const char* theme) {
 
 class GtkWindowSystem : public WindowSystem {
  public:
-  explicit GtkWindowSystem(gtk::GtkAppCore& core) : core_(core) {}
+  explicit GtkWindowSystem(gtk::Desktop& desktop) : desktop_(desktop) {}
 
-  std::vector<std::string> labels() const override { return core_.window_labels(); }
+  std::vector<std::string> labels() const override { return desktop_.window_labels(); }
   bool has_window(std::string_view label) const override { return window(label) != nullptr; }
 
   std::string title(std::string_view label) const override {
@@ -152,18 +152,16 @@ class GtkWindowSystem : public WindowSystem {
   }
 
  private:
-  GtkWindow* window(std::string_view label) const { return core_.window(label); }
+  GtkWindow* window(std::string_view label) const { return desktop_.window(label); }
 
-  gtk::GtkAppCore& core_;
+  gtk::Desktop& desktop_;
 };
 
 }  // namespace
 
-std::unique_ptr<Plugin> window_service() {
-  return make_window_service([](const App& app) -> std::unique_ptr<WindowSystem> {
-    gtk::GtkAppCore* core = gtk::app_core(app);
-    if (!core) return nullptr;
-    return std::make_unique<GtkWindowSystem>(*core);
+std::unique_ptr<Plugin> window_service(gtk::Desktop& desktop) {
+  return make_window_service([&desktop](const App&) -> std::unique_ptr<WindowSystem> {
+    return std::make_unique<GtkWindowSystem>(desktop);
   });
 }
 

@@ -65,24 +65,16 @@ void apply_profile(GtkWindow* window, const WindowProfile& profile) {
   if (profile.fullscreen) gtk_window_fullscreen(window);
 }
 
-// A process runs one GTK event loop, so at most one application.
-GtkAppCore* running = nullptr;
-
 }  // namespace
 
-GtkAppCore* app_core(const App& app) {
-  const detail::AppCore* core = &app.core();
-  return running && core == running ? running : nullptr;
+Desktop* desktop_of(const App& app) {
+  return dynamic_cast<Desktop*>(&detail::core_of(app));
 }
 
 GtkAppCore::GtkAppCore(AppContext context)
-    : context_(std::move(context)), ui_thread_(std::this_thread::get_id()) {
-  running = this;
-}
+    : context_(std::move(context)), ui_thread_(std::this_thread::get_id()) {}
 
-GtkAppCore::~GtkAppCore() {
-  if (running == this) running = nullptr;
-}
+GtkAppCore::~GtkAppCore() = default;
 
 std::shared_ptr<detail::WebviewCore> GtkAppCore::webview(std::string_view label) {
   for (const auto& webview : webviews_)
@@ -94,6 +86,18 @@ GtkWebview* GtkAppCore::live_webview(std::string_view label) const {
   for (const auto& webview : webviews_)
     if (webview->alive() && webview->label() == label) return webview.get();
   return nullptr;
+}
+
+WebKitWebView* GtkAppCore::view(std::string_view label) const {
+  const GtkWebview* webview = live_webview(label);
+  return webview ? webview->view() : nullptr;
+}
+
+std::vector<WebviewLabels> GtkAppCore::webview_labels() const {
+  std::vector<WebviewLabels> labels;
+  for (const auto& webview : webviews_)
+    if (webview->alive()) labels.push_back({webview->label(), webview->window_label()});
+  return labels;
 }
 
 GtkWindow* GtkAppCore::window(std::string_view label) const {

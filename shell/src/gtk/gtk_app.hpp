@@ -11,6 +11,7 @@
 #include "app_core.hpp"
 #include "arrival_order.hpp"
 #include "bridge.hpp"
+#include "desktop.hpp"
 #include "deskview/builder.hpp"
 #include "event_queue.hpp"
 #include "gobject_ptr.hpp"
@@ -20,7 +21,7 @@
 namespace deskview::gtk {
 
 // The running application on GTK and WebKitGTK.
-class GtkAppCore : public detail::AppCore {
+class GtkAppCore : public detail::AppCore, public Desktop {
  public:
   explicit GtkAppCore(AppContext context);
   ~GtkAppCore() override;
@@ -51,12 +52,11 @@ class GtkAppCore : public detail::AppCore {
   GtkWebview* find(WebKitWebView* view) const;
   // The live web view labelled `label`, or null.
   GtkWebview* live_webview(std::string_view label) const;
-  // The live window labelled `label`, or null.
-  GtkWindow* window(std::string_view label) const;
-  // The labels of the live windows, in the order they were made.
-  std::vector<std::string> window_labels() const;
-  // Every web view made so far, in order; a closed one is no longer alive().
-  const std::vector<std::shared_ptr<GtkWebview>>& all_webviews() const { return webviews_; }
+
+  GtkWindow* window(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  WebKitWebView* view(std::string_view label) const override;
+  std::vector<WebviewLabels> webview_labels() const override;
 
  private:
   Result<WebKitWebContext*> web_context();
@@ -82,10 +82,6 @@ class GtkAppCore : public detail::AppCore {
   std::uint64_t delivery_round_ = 0;
   std::size_t deliveries_running_ = 0;
 };
-
-// The GTK back end behind `app`, or null when another back end runs it (as tests do). The one
-// way from a command group to the widgets; UI thread only.
-GtkAppCore* app_core(const App& app);
 
 // Registers the command transport and the shell's own origin with `context`.
 void register_schemes(WebKitWebContext* context, GtkAppCore& app);
