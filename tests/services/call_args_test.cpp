@@ -49,7 +49,7 @@ TEST(CallArgs, RefusesTextsThatAreNoJsonObject) {
       SCOPED_TRACE(c.text + " / skipped key: " + std::string(skipped));
       deskview::Invoke call("exists", deskview::Payload::json_text(c.text), app, "main", "main",
                             deskview::Responder());
-      auto args = deskview::services::CallArgs::of(call, "exists", skipped);
+      auto args = deskview::CallArgs::of(deskview::Args(call), skipped);
       ASSERT_FALSE(args);
       EXPECT_EQ(args.error(), c.error);
     }
