@@ -16,17 +16,10 @@
 #include "build_app_context.hpp"
 #include "commands/dispatch_command.hpp"
 #include "temp_dir.hpp"
+#include "under_asan.hpp"
 #include "wired_app.hpp"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VESKA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESKA_UNDER_ASAN 1
-#endif
-#endif
 
 struct Answer {
   bool ok;

@@ -18,16 +18,9 @@
 #include "child_process.hpp"
 #include "commands/workspace_commands.hpp"
 #include "fs_fixture.hpp"
+#include "under_asan.hpp"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VESKA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESKA_UNDER_ASAN 1
-#endif
-#endif
 
 template <class T>
 std::string error_of(const deskview::Result<T>& done) {

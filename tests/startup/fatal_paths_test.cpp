@@ -10,16 +10,9 @@
 #include "build_app_context.hpp"
 #include "deskview/fatal.hpp"
 #include "startup/run.hpp"
+#include "under_asan.hpp"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VESKA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESKA_UNDER_ASAN 1
-#endif
-#endif
 
 // Where a test drops the only pointer to a block.
 void* volatile lost_block;

@@ -13,6 +13,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/current_failure.hpp"
 #include "base/os_error.hpp"
 
 namespace watcher::inotify {
@@ -113,12 +114,8 @@ void Hub::run() noexcept {
     std::optional<std::string> failure;
     try {
       failure = read_events();
-    } catch (const std::bad_alloc&) {
-      failure = "out of memory";
-    } catch (const std::exception& thrown) {
-      failure = thrown.what();
     } catch (...) {
-      failure = "unknown failure";
+      failure = base::current_failure();
     }
     if (failure) stop_all("The change reader stopped: " + *failure);
   } catch (...) {

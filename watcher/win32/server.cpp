@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/current_failure.hpp"
 #include "records.hpp"
 
 namespace watcher::win32 {
@@ -38,19 +39,6 @@ void end(WatchState& watch) {
 // silently. Throws when the read's buffer cannot be had.
 bool start_read(WatchState& watch);
 
-// What the exception being handled says.
-std::string current_failure() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::exception& thrown) {
-    return thrown.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 // Called while a failure in the watch's completion is handled: the watch reports it once and
 // reads no more; the thread and the watcher's other watches go on. A read already started ends
 // through its own completion.
@@ -58,7 +46,7 @@ void stop_on_failure(WatchState& watch, bool reading) noexcept {
   watch.stopped = true;
   try {
     (*watch.sink)(Error{ErrorKind::generic,
-                        "The change reader stopped: " + current_failure(),
+                        "The change reader stopped: " + base::current_failure(),
                         0,
                         {watch.file.value_or(watch.folder_path)}});
   } catch (...) {
@@ -154,7 +142,7 @@ Ack Server::answer(const WatchRequest& request) {
   try {
     return add_watch(request.path, request.recursive);
   } catch (...) {
-    return failure(current_failure(), request.path);
+    return failure(base::current_failure(), request.path);
   }
 }
 

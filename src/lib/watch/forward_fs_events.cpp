@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/current_failure.hpp"
 #include "watcher/text.hpp"
 
 namespace veska {
@@ -18,19 +19,6 @@ void write_line(std::string_view line) {
 
 void write_watch_error(const watcher::Error& error) {
   write_line("Watch error: " + watcher::describe(error) + "\n");
-}
-
-// Inside a catch: what was thrown, in a few words. "out of memory" needs no allocation.
-std::string current_failure() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return "out of memory";
-  } catch (const std::exception& thrown) {
-    return thrown.what();
-  } catch (...) {
-    return "unknown failure";
-  }
 }
 
 void forward(const WatchReport& report) {
@@ -52,7 +40,7 @@ void forward_guarded(const WatchReport& report) noexcept {
       forward(report);
     } catch (...) {
       watcher::Error lost{watcher::ErrorKind::generic,
-                          "A change could not be forwarded: " + current_failure(),
+                          "A change could not be forwarded: " + base::current_failure(),
                           0,
                           {}};
       if (report.result) lost.paths = report.result.value().paths;
@@ -87,7 +75,7 @@ void forward_fs_events(std::shared_ptr<WatchSet> watches,
     // Every watch goes quiet with this loop: each is told, as a watcher that stops tells its
     // watches.
     try {
-      const std::string message = "The event forwarding stopped: " + current_failure();
+      const std::string message = "The event forwarding stopped: " + base::current_failure();
       for (const auto& path : watches->paths()) {
         const std::filesystem::path named(std::u8string(path.begin(), path.end()));
         write_watch_error({watcher::ErrorKind::generic, message, 0, {named}});
