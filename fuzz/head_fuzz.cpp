@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "admission.hpp"
+#include "calls/request_body.hpp"
 #include "deskview/acl_build.hpp"
 #include "deskview/json.hpp"
-#include "request_body.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "deskview/app.hpp"
 #include "deskview/context.hpp"
 #include "deskview/result.hpp"
-#include "events.hpp"
-#include "listener_table.hpp"
+#include "events/events.hpp"
+#include "events/listener_table.hpp"
 #include "resources.hpp"
 
 // What a back end provides behind deskview::App. The GTK back end implements it for the real

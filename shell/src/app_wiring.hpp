@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "bridge.hpp"
+#include "calls/invoke_key.hpp"
 #include "deskview/app.hpp"
 #include "deskview/builder.hpp"
 #include "deskview/plugin.hpp"
 #include "deskview/result.hpp"
-#include "invoke_key.hpp"
 
 namespace deskview::detail {
 

@@ -1,7 +1,7 @@
 #include "bridge.hpp"
 
-#include "call_args.hpp"
-#include "call_failures.hpp"
+#include "calls/call_args.hpp"
+#include "calls/call_failures.hpp"
 #include "protocol.hpp"
 
 namespace deskview {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "admission.hpp"
-#include "channels.hpp"
+#include "calls/channels.hpp"
+#include "calls/invoke_key.hpp"
 #include "deskview/app.hpp"
 #include "deskview/builder.hpp"
 #include "deskview/context.hpp"
 #include "deskview/invoke.hpp"
 #include "deskview/plugin.hpp"
-#include "invoke_key.hpp"
 
 namespace deskview {
 

@@ -5,8 +5,8 @@
 
 #include "app_wiring.hpp"
 #include "backend.hpp"
+#include "calls/invoke_key.hpp"
 #include "deskview/fatal.hpp"
-#include "invoke_key.hpp"
 
 namespace deskview {
 

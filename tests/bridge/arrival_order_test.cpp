@@ -1,4 +1,4 @@
-#include "arrival_order.hpp"
+#include "calls/arrival_order.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "bridge.hpp"
 #include "build_app_context.hpp"
-#include "call_failures.hpp"
+#include "calls/call_failures.hpp"
 #include "deskview/fatal.hpp"
 #include "wired_app.hpp"
 

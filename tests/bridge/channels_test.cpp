@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "channels.hpp"
+#include "calls/channels.hpp"
 
 namespace {
 

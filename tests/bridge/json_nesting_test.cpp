@@ -5,7 +5,7 @@
 #include <string>
 
 #include "deskview/invoke.hpp"
-#include "json_nesting.hpp"
+#include "json/json_nesting.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "request_body.hpp"
+#include "calls/request_body.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "invoke_key.hpp"
-#include "z85.hpp"
+#include "calls/invoke_key.hpp"
+#include "calls/z85.hpp"
 
 namespace {
 

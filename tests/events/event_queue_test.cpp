@@ -1,4 +1,4 @@
-#include "event_queue.hpp"
+#include "events/event_queue.hpp"
 
 #include <gtest/gtest.h>
 

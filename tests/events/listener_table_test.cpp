@@ -1,4 +1,4 @@
-#include "listener_table.hpp"
+#include "events/listener_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "fake_app.hpp"
 
 namespace {

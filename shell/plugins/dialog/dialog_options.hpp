@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/result.hpp"
 
 // The arguments of the dialog commands, read and checked before any window appears.

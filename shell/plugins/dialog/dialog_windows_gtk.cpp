@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "call_failures.hpp"
+#include "calls/call_failures.hpp"
 #include "deskview/json.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"

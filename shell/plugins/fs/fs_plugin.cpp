@@ -5,14 +5,14 @@
 
 #include "app_core.hpp"
 #include "base/resolve_links.hpp"
-#include "base_dirs.hpp"
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/args.hpp"
 #include "deskview/context.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/fs/file_ops.hpp"
 #include "plugins/fs/open_files.hpp"
 #include "plugins/fs/path_scope.hpp"
+#include "services/path/base_dirs.hpp"
 
 namespace deskview::plugins {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/context.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/notification/notifier.hpp"

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "call_failures.hpp"
+#include "calls/call_failures.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "plugins/notification/notifier.hpp"

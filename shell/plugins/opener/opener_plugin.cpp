@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/plugins.hpp"
 #include "plugins/opener/system_open.hpp"
 #include "plugins/opener/url_scope.hpp"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "call_failures.hpp"
+#include "calls/call_failures.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "plugins/opener/system_open.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app_core.hpp"
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
 #include "shell_version.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app_core.hpp"
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "services/builtin.hpp"
 
 namespace deskview::services {

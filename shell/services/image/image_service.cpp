@@ -3,12 +3,12 @@
 #include "services/image/image_service.hpp"
 
 #include "app_core.hpp"
-#include "call_args.hpp"
-#include "call_failures.hpp"
+#include "calls/call_args.hpp"
+#include "calls/call_failures.hpp"
+#include "calls/work_queue.hpp"
 #include "deskview/args.hpp"
 #include "services/image/image_file.hpp"
 #include "services/path/path_rules.hpp"
-#include "work_queue.hpp"
 
 namespace deskview::services {
 namespace {

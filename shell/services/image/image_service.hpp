@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/plugin.hpp"
 #include "resources.hpp"
 #include "services/image/image.hpp"

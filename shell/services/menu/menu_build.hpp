@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/json.hpp"
 #include "resources.hpp"
 #include "services/menu/menu_model.hpp"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base_dirs.hpp"
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "deskview/context.hpp"
 #include "services/builtin.hpp"
+#include "services/path/base_dirs.hpp"
 #include "services/path/path_rules.hpp"
 
 namespace deskview::services {

@@ -1,7 +1,7 @@
 // "resources": releases anything a page holds by id (images, menus, menu items).
 
 #include "app_core.hpp"
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "services/builtin.hpp"
 
 namespace deskview::services {

@@ -1,6 +1,6 @@
 // "webview": the application's web views: which exist, where they are, and their inspector.
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "services/webview/webview_system.hpp"
 
 namespace deskview::services {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "call_args.hpp"
+#include "calls/call_args.hpp"
 #include "services/window/window_system.hpp"
 
 namespace deskview::services {

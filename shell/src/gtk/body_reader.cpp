@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
+#include "calls/request_body.hpp"
 #include "deskview/fatal.hpp"
 #include "glib_ptr.hpp"
 #include "gobject_ptr.hpp"
-#include "request_body.hpp"
 
 namespace deskview::gtk {
 namespace {

@@ -9,11 +9,11 @@
 #include <webkit2/webkit2.h>
 
 #include "app_core.hpp"
-#include "arrival_order.hpp"
 #include "bridge.hpp"
+#include "calls/arrival_order.hpp"
 #include "desktop.hpp"
 #include "deskview/builder.hpp"
-#include "event_queue.hpp"
+#include "events/event_queue.hpp"
 #include "gobject_ptr.hpp"
 #include "gtk_webview.hpp"
 #include "held_answers.hpp"

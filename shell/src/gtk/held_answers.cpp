@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-#include "system_random.hpp"
+#include "system/system_random.hpp"
 
 namespace deskview::gtk {
 namespace {

@@ -5,13 +5,13 @@
 
 #include "answer_stream.hpp"
 #include "body_reader.hpp"
+#include "calls/request_body.hpp"
 #include "deskview/fatal.hpp"
 #include "deskview/json.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_app.hpp"
 #include "held_answers.hpp"
 #include "protocol.hpp"
-#include "request_body.hpp"
 
 namespace deskview::gtk {
 namespace {
