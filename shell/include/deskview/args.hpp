@@ -40,9 +40,11 @@ class Args {
   std::unique_ptr<Index> index_;
 };
 
-// The argument error of `command`'s argument `key`:
-// "invalid args `{key}` for command `{command}`: {reason}"; without a key, of the arguments as a
-// whole: "invalid args for command `{command}`: {reason}".
+// The argument error of `command`'s argument `key` (which may be empty, as a page's key may):
+// "invalid args `{key}` for command `{command}`: {reason}".
 Error argument_error(std::string_view key, std::string_view command, std::string_view reason);
+
+// The error of `command`'s arguments as a whole: "invalid args for command `{command}`: {reason}".
+Error arguments_error(std::string_view command, std::string_view reason);
 
 }  // namespace deskview

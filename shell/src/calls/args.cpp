@@ -23,11 +23,21 @@ Args::Args(std::string_view command, const Payload& payload)
 
 Args::~Args() = default;
 
-Error argument_error(std::string_view key, std::string_view command, std::string_view reason) {
-  std::string text = "invalid args ";
-  if (!key.empty()) text.append("`").append(key).append("` ");
+namespace {
+
+Error args_error(std::string text, std::string_view command, std::string_view reason) {
   text.append("for command `").append(command).append("`: ").append(reason);
   return error(std::move(text));
+}
+
+}  // namespace
+
+Error argument_error(std::string_view key, std::string_view command, std::string_view reason) {
+  return args_error("invalid args `" + std::string(key) + "` ", command, reason);
+}
+
+Error arguments_error(std::string_view command, std::string_view reason) {
+  return args_error("invalid args ", command, reason);
 }
 
 namespace {

@@ -23,7 +23,7 @@ Result<CallArgs> CallArgs::of(const Args& call, std::string_view skipped) {
   const Payload& payload = call.payload();
   // No key: the arguments as a whole are at fault.
   const auto invalid = [command](std::string_view reason) {
-    return argument_error({}, command, reason);
+    return arguments_error(command, reason);
   };
   if (payload.is_bytes()) return invalid("expected a JSON object, got bytes");
   // Before any tree, and the same text whichever command it was.
