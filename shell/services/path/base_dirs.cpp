@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 namespace deskview {
@@ -108,36 +109,33 @@ std::optional<std::string> executable_folder() {
   return exe.parent_path().string();
 }
 
-struct Variable {
-  std::string_view name;
-  BaseDirectory directory;
-};
-
-// "$LOG" is not among them: no base directory answers to that name.
-constexpr std::array<Variable, 23> variables{{
-    {"$AUDIO", BaseDirectory::audio},
-    {"$CACHE", BaseDirectory::cache},
-    {"$CONFIG", BaseDirectory::config},
-    {"$DATA", BaseDirectory::data},
-    {"$LOCALDATA", BaseDirectory::local_data},
-    {"$DOCUMENT", BaseDirectory::document},
-    {"$DOWNLOAD", BaseDirectory::download},
-    {"$PICTURE", BaseDirectory::picture},
-    {"$PUBLIC", BaseDirectory::public_share},
-    {"$VIDEO", BaseDirectory::video},
-    {"$RESOURCE", BaseDirectory::resource},
-    {"$TEMP", BaseDirectory::temp},
-    {"$APPCONFIG", BaseDirectory::app_config},
-    {"$APPDATA", BaseDirectory::app_data},
-    {"$APPLOCALDATA", BaseDirectory::app_local_data},
-    {"$APPCACHE", BaseDirectory::app_cache},
-    {"$APPLOG", BaseDirectory::app_log},
-    {"$DESKTOP", BaseDirectory::desktop},
-    {"$EXE", BaseDirectory::executable},
-    {"$FONT", BaseDirectory::font},
-    {"$HOME", BaseDirectory::home},
-    {"$RUNTIME", BaseDirectory::runtime},
-    {"$TEMPLATE", BaseDirectory::template_dir},
+// In the order of BaseDirectory, so that a folder's number is its place here, counted from 1.
+// "log" has no variable: no base directory answers to "$LOG".
+constexpr std::array<NamedDirectory, 24> directories{{
+    {"audio", "$AUDIO", BaseDirectory::audio},
+    {"cache", "$CACHE", BaseDirectory::cache},
+    {"config", "$CONFIG", BaseDirectory::config},
+    {"data", "$DATA", BaseDirectory::data},
+    {"localData", "$LOCALDATA", BaseDirectory::local_data},
+    {"document", "$DOCUMENT", BaseDirectory::document},
+    {"download", "$DOWNLOAD", BaseDirectory::download},
+    {"picture", "$PICTURE", BaseDirectory::picture},
+    {"public", "$PUBLIC", BaseDirectory::public_share},
+    {"video", "$VIDEO", BaseDirectory::video},
+    {"resource", "$RESOURCE", BaseDirectory::resource},
+    {"temp", "$TEMP", BaseDirectory::temp},
+    {"appConfig", "$APPCONFIG", BaseDirectory::app_config},
+    {"appData", "$APPDATA", BaseDirectory::app_data},
+    {"appLocalData", "$APPLOCALDATA", BaseDirectory::app_local_data},
+    {"appCache", "$APPCACHE", BaseDirectory::app_cache},
+    {"appLog", "$APPLOG", BaseDirectory::app_log},
+    {"desktop", "$DESKTOP", BaseDirectory::desktop},
+    {"executable", "$EXE", BaseDirectory::executable},
+    {"font", "$FONT", BaseDirectory::font},
+    {"home", "$HOME", BaseDirectory::home},
+    {"runtime", "$RUNTIME", BaseDirectory::runtime},
+    {"template", "$TEMPLATE", BaseDirectory::template_dir},
+    {"log", "", BaseDirectory::log},
 }};
 
 }  // namespace
@@ -194,9 +192,13 @@ std::optional<std::string> resolve_base_directory(BaseDirectory dir, std::string
   return std::nullopt;
 }
 
+std::span<const NamedDirectory> named_directories() {
+  return directories;
+}
+
 std::optional<BaseDirectory> base_directory_from_variable(std::string_view variable) {
-  for (const auto& entry : variables)
-    if (entry.name == variable) return entry.directory;
+  for (const auto& entry : directories)
+    if (!entry.variable.empty() && entry.variable == variable) return entry.directory;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,17 @@ enum class BaseDirectory {
   template_dir,
   log,
 };
+
+// A folder as the path service names it ("appLocalData") and as a scope spells it
+// ("$APPLOCALDATA"; empty for a folder no variable names).
+struct NamedDirectory {
+  std::string_view name;
+  std::string_view variable;
+  BaseDirectory directory;
+};
+
+// Every folder, in the order of BaseDirectory.
+std::span<const NamedDirectory> named_directories();
 
 // Where `dir` is on this system, following the XDG folders; nothing when the system has none.
 std::optional<std::string> resolve_base_directory(BaseDirectory dir, std::string_view identifier);

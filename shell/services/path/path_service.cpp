@@ -1,6 +1,5 @@
 // "path": the base directories and lexical path operations.
 
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -14,38 +13,8 @@
 namespace deskview::services {
 namespace {
 
-struct NamedDirectory {
-  std::string_view name;
-  BaseDirectory directory;
-};
-
-// A page names a directory by this name or by its number here, counted from 1.
-constexpr std::array<NamedDirectory, 24> directories{{
-    {"audio", BaseDirectory::audio},
-    {"cache", BaseDirectory::cache},
-    {"config", BaseDirectory::config},
-    {"data", BaseDirectory::data},
-    {"localData", BaseDirectory::local_data},
-    {"document", BaseDirectory::document},
-    {"download", BaseDirectory::download},
-    {"picture", BaseDirectory::picture},
-    {"public", BaseDirectory::public_share},
-    {"video", BaseDirectory::video},
-    {"resource", BaseDirectory::resource},
-    {"temp", BaseDirectory::temp},
-    {"appConfig", BaseDirectory::app_config},
-    {"appData", BaseDirectory::app_data},
-    {"appLocalData", BaseDirectory::app_local_data},
-    {"appCache", BaseDirectory::app_cache},
-    {"appLog", BaseDirectory::app_log},
-    {"desktop", BaseDirectory::desktop},
-    {"executable", BaseDirectory::executable},
-    {"font", BaseDirectory::font},
-    {"home", BaseDirectory::home},
-    {"runtime", BaseDirectory::runtime},
-    {"template", BaseDirectory::template_dir},
-    {"log", BaseDirectory::log},
-}};
+// A page names a directory by its name or by its number, counted from 1.
+const std::span<const NamedDirectory> directories = named_directories();
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -21,19 +21,7 @@ inline IoResult<std::string> c_path(std::string_view path) {
 
 // A failure of the shared file helpers, as this layer reports it.
 inline IoError io_error_of(const base::files::FileError& failure) {
-  using base::files::Fixed;
-  switch (failure.fixed) {
-    case Fixed::nul_in_path:
-      return fixed_error(FixedError::nul_in_path);
-    case Fixed::write_zero:
-      return fixed_error(FixedError::write_zero);
-    case Fixed::out_of_memory:
-      return fixed_error(FixedError::out_of_memory);
-    case Fixed::not_regular_file:
-      return fixed_error(FixedError::not_regular_file);
-    case Fixed::none:
-      break;
-  }
+  if (failure.fixed != FixedError::none) return fixed_error(failure.fixed);
   return os_error(failure.code);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/expected.hpp"
+#include "base/file_error.hpp"
 
 // How the file layer reports a failed operation: the system's code, kept until a command turns
 // it into the text that the page receives.
@@ -14,8 +15,8 @@ namespace veska::fs {
 // What callers must tell apart, whatever the system's code for it is.
 enum class ErrorKind { other, not_found, already_exists };
 
-// Failures that carry no system code.
-enum class FixedError { none, nul_in_path, write_zero, out_of_memory, not_regular_file };
+// Failures that carry no system code: the shared file helpers' own.
+using FixedError = base::files::Fixed;
 
 struct IoError {
   int code = 0;  // the system's code; 0 for a fixed failure
